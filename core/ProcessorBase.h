@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/PluginInfo.h"
+#include "core/PresetManager.h"
+#include "core/StateManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace tamo::gui
+{
+class TypefaceCache;
+}
+
+namespace tamo::core
+{
+/** The maker's common base for its effects: buses, state, presets, diagnostics registration,
+    sub-block processing and the fixed answers to the host. A product supplies its identity,
+    parameters, factory presets and the DSP hooks. */
+class ProcessorBase : public juce::AudioProcessor
+{
+public:
+    ProcessorBase (PluginInfo info, std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
+                   std::vector<FactoryPreset> factoryPresets);
+    ~ProcessorBase() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void*, int) override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    virtual void prepareDsp (double sampleRate, int maxSubBlock) = 0;
+    virtual void processDspWithSidechain (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>& sidechain);
+    virtual void processDsp (juce::AudioBuffer<float>& main) = 0;
+    virtual void processMidi (juce::MidiBuffer& midi, int startSample, int numSamples);
+    virtual void releaseDsp();
+
+    int getMaxSubBlock() const noexcept { return maxSubBlock; }
+    bool isPrepared() const noexcept { return prepared; }
+
+    const PluginInfo info;
+    StateManager stateManager;
+    PresetManager presetManager;
+
+    /** Filled by the first editor; keeps the shared typefaces alive across editor close and reopen. */
+    std::shared_ptr<void> typefaceCacheHolder;
+
+protected:
+    juce::AudioParameterBool* bypassParameter = nullptr;
+
+private:
+    static BusesProperties makeBuses (const PluginInfo& info);
+    static juce::AudioProcessorValueTreeState::ParameterLayout
+        makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters);
+
+    bool prepared = false;
+    int maxSubBlock = 512;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
+};
+} // namespace tamo::core
