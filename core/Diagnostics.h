@@ -51,8 +51,8 @@ public:
     std::uint64_t lastUiBeatMs = 0;
     std::uint64_t lastAudioBeatMs = 0;
 
-    std::atomic<int> editorCount { 0 };
-    std::atomic<int> processorCount { 0 };
+    std::atomic<int> editorCount{ 0 };
+    std::atomic<int> processorCount{ 0 };
 
     std::mutex watchdogMutex;
     std::thread watchdogThread;

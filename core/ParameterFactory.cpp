@@ -38,10 +38,7 @@ float ParameterFactory::textToHz (const juce::String& text, float minimum, const
     return value;
 }
 
-juce::String ParameterFactory::dbToText (float value)
-{
-    return juce::String (value, 1) + " dB";
-}
+juce::String ParameterFactory::dbToText (float value) { return juce::String (value, 1) + " dB"; }
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce::String& id, const juce::String& name,
                                                                      float minimum, float maximum, float defaultValue,
@@ -55,7 +52,7 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
                           .withValueFromStringFunction ([minimum, minimumText] (const juce::String& text)
                                                         { return textToHz (text, minimum, minimumText); });
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ id, 1 }, name, range, defaultValue,
                                                         attributes);
 }
 
@@ -64,10 +61,10 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeDb (const juce:
 {
     juce::NormalisableRange<float> range (minimum, maximum, 0.01f, 1.0f, false);
 
-    auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-        [] (float value, int) { return dbToText (value); });
+    auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float value, int)
+                                                                                         { return dbToText (value); });
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ id, 1 }, name, range, defaultValue,
                                                         attributes);
 }
 } // namespace tamo::core

@@ -5,14 +5,14 @@
 #include <ctime>
 
 #if defined(_WIN32)
- #include <direct.h>
- #include <process.h>
- #include <windows.h>
+#    include <direct.h>
+#    include <process.h>
+#    include <windows.h>
 #else
- #include <sys/stat.h>
- #include <sys/syscall.h>
- #include <sys/types.h>
- #include <unistd.h>
+#    include <sys/stat.h>
+#    include <sys/syscall.h>
+#    include <sys/types.h>
+#    include <unistd.h>
 #endif
 
 #include <juce_core/juce_core.h>
@@ -24,7 +24,7 @@ std::uint64_t tickMs() noexcept
 #if defined(_WIN32)
     return GetTickCount64();
 #else
-    timespec ts {};
+    timespec ts{};
     clock_gettime (CLOCK_MONOTONIC, &ts);
     // Boot-relative like GetTickCount64; +1 keeps 0 free as the "never" marker.
     return static_cast<std::uint64_t> (ts.tv_sec) * 1000u + static_cast<std::uint64_t> (ts.tv_nsec) / 1000000u + 1u;
@@ -39,9 +39,9 @@ LocalTime localTime() noexcept
     GetLocalTime (&st);
     result = { st.wHour, st.wMinute, st.wSecond, st.wMilliseconds };
 #else
-    timespec ts {};
+    timespec ts{};
     clock_gettime (CLOCK_REALTIME, &ts);
-    std::tm parts {};
+    std::tm parts{};
     localtime_r (&ts.tv_sec, &parts);
     result = { parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int> (ts.tv_nsec / 1000000) };
 #endif
@@ -76,7 +76,7 @@ std::string environmentVariable (const char* name)
 std::string userDataFolder()
 {
     auto appData = environmentVariable ("APPDATA");
-    if (! appData.empty())
+    if (!appData.empty())
         return appData;
 
     // JUCE answers CSIDL_APPDATA on Windows and ~/.config on Linux.
@@ -99,7 +99,9 @@ bool createFolder (const std::string& path) noexcept
 #else
     if (::mkdir (path.c_str(), 0755) == 0)
         return true;
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 #endif
 }

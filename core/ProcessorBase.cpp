@@ -16,21 +16,22 @@ juce::AudioProcessor::BusesProperties ProcessorBase::makeBuses (const PluginInfo
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout
-    ProcessorBase::makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
+ProcessorBase::makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "bypass", 1 }, "Bypass", false));
     for (auto& parameter : parameters)
         layout.add (std::move (parameter));
     return layout;
 }
 
-ProcessorBase::ProcessorBase (PluginInfo pluginInfo, std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
+ProcessorBase::ProcessorBase (PluginInfo pluginInfo,
+                              std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
                               std::vector<FactoryPreset> factoryPresets)
-    : juce::AudioProcessor (makeBuses (pluginInfo)),
-      info (std::move (pluginInfo)),
-      stateManager (*this, info.stateVersion, makeLayout (std::move (parameters))),
-      presetManager (stateManager.apvts, info.name, std::move (factoryPresets), info.brand)
+    : juce::AudioProcessor (makeBuses (pluginInfo))
+    , info (std::move (pluginInfo))
+    , stateManager (*this, info.stateVersion, makeLayout (std::move (parameters)))
+    , presetManager (stateManager.apvts, info.name, std::move (factoryPresets), info.brand)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.apvts.getParameter ("bypass"));
 
@@ -47,10 +48,7 @@ ProcessorBase::~ProcessorBase()
     diagnostics.processorDestroyed();
 }
 
-const juce::String ProcessorBase::getName() const
-{
-    return info.name;
-}
+const juce::String ProcessorBase::getName() const { return info.name; }
 
 void ProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
@@ -72,10 +70,10 @@ void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     Diagnostics::instance().lastAudioBeatMs = platform::tickMs();
 
     const int numSamples = buffer.getNumSamples();
-    if (! prepared || buffer.getNumChannels() == 0 || numSamples == 0)
+    if (!prepared || buffer.getNumChannels() == 0 || numSamples == 0)
         return;
 
-    if (! info.hasSidechain)
+    if (!info.hasSidechain)
     {
         if (numSamples <= maxSubBlock)
         {
@@ -110,8 +108,8 @@ void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
         if (sidechainView.getNumChannels() > 0)
         {
-            juce::AudioBuffer<float> sidechain (sidechainView.getArrayOfWritePointers(),
-                                                sidechainView.getNumChannels(), start, n);
+            juce::AudioBuffer<float> sidechain (sidechainView.getArrayOfWritePointers(), sidechainView.getNumChannels(),
+                                                start, n);
             processDspWithSidechain (main, sidechain);
         }
         else
@@ -139,10 +137,7 @@ const juce::String ProcessorBase::getProgramName (int)
 
 void ProcessorBase::changeProgramName (int, const juce::String&) {}
 
-void ProcessorBase::getStateInformation (juce::MemoryBlock& dest)
-{
-    stateManager.writeState (dest);
-}
+void ProcessorBase::getStateInformation (juce::MemoryBlock& dest) { stateManager.writeState (dest); }
 
 void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
@@ -159,7 +154,7 @@ bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (info.hasSidechain && layouts.inputBuses.size() > 1)
     {
         const auto sidechain = layouts.getChannelSet (true, 1);
-        if (! sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono()
+        if (!sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono()
             && sidechain != juce::AudioChannelSet::stereo())
             return false;
     }

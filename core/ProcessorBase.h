@@ -67,7 +67,7 @@ protected:
 private:
     static BusesProperties makeBuses (const PluginInfo& info);
     static juce::AudioProcessorValueTreeState::ParameterLayout
-        makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters);
+    makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters);
 
     bool prepared = false;
     int maxSubBlock = 512;

@@ -34,9 +34,9 @@ public:
     int getCurrentSlot() const noexcept { return currentSlot; }
 
     const int stateVersion;
-    juce::UndoManager undoManager { 30720, 30 };
+    juce::UndoManager undoManager{ 30720, 30 };
     juce::AudioProcessorValueTreeState apvts;
-    std::atomic<float> editorScale { 1.0f };
+    std::atomic<float> editorScale{ 1.0f };
 
 private:
     std::unique_ptr<juce::AudioParameterFloat> fallbackParameter;

@@ -23,7 +23,8 @@ std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::makeParamete
     parameters.push_back (core::ParameterFactory::makeHz ("freq", "Frequency", 2000.0f, 12000.0f, 6000.0f));
     parameters.push_back (core::ParameterFactory::makeDb ("threshold", "Threshold", -60.0f, 0.0f, -30.0f));
     parameters.push_back (core::ParameterFactory::makeDb ("range", "Range", 0.0f, 24.0f, 12.0f));
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "listen", 1 }, "Listen", false));
+    parameters.push_back (
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "listen", 1 }, "Listen", false));
     return parameters;
 }
 
@@ -56,12 +57,14 @@ std::vector<core::FactoryPreset> Processor::makeFactoryPresets()
 
     std::vector<core::FactoryPreset> presets;
     for (const auto& row : rows)
-        presets.push_back ({ row.name,
-                             { { "freq", row.freq }, { "threshold", row.threshold }, { "range", row.range }, { "listen", 0.0f } } });
+        presets.push_back (
+            { row.name,
+              { { "freq", row.freq }, { "threshold", row.threshold }, { "range", row.range }, { "listen", 0.0f } } });
     return presets;
 }
 
-Processor::Processor() : core::ProcessorBase (makeInfo(), makeParameters(), makeFactoryPresets())
+Processor::Processor()
+    : core::ProcessorBase (makeInfo(), makeParameters(), makeFactoryPresets())
 {
     freqValue = rawValue ("freq");
     thresholdValue = rawValue ("threshold");
@@ -74,7 +77,7 @@ Processor::~Processor() = default;
 std::atomic<float>* Processor::rawValue (const char* id)
 {
     // A missing id reads a constant 0 rather than failing.
-    static std::atomic<float> missing { 0.0f };
+    static std::atomic<float> missing{ 0.0f };
     auto* value = stateManager.apvts.getRawParameterValue (id);
     return value != nullptr ? value : &missing;
 }
@@ -90,13 +93,7 @@ void Processor::processDsp (juce::AudioBuffer<float>&)
     // Audio passes through unchanged until the de-esser's signal path is in place.
 }
 
-juce::AudioProcessorEditor* Processor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* Processor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
 } // namespace tamo::plugins::hushwell
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new tamo::plugins::hushwell::Processor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new tamo::plugins::hushwell::Processor(); }

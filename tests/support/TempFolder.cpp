@@ -7,18 +7,16 @@
 namespace tamo::test
 {
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("hushwell-test", "", false))
+    : folder (
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("hushwell-test", "", false))
 {
     folder.createDirectory();
 }
 
-TempFolder::~TempFolder()
-{
-    folder.deleteRecursively();
-}
+TempFolder::~TempFolder() { folder.deleteRecursively(); }
 
-ScopedAppData::ScopedAppData (const juce::File& folder) : ScopedAppData()
+ScopedAppData::ScopedAppData (const juce::File& folder)
+    : ScopedAppData()
 {
     ::setenv ("APPDATA", folder.getFullPathName().toRawUTF8(), 1);
 }
@@ -41,8 +39,5 @@ ScopedAppData::~ScopedAppData()
         ::unsetenv ("APPDATA");
 }
 
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 } // namespace tamo::test
