@@ -1,0 +1,255 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+/** Which built plug-in to load, and through which of JUCE's host formats. */
+struct PluginUnderTest
+{
+    const char* formatName;
+    friend void PrintTo (const PluginUnderTest& plugin, std::ostream* out) { *out << plugin.formatName; }
+};
+
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
+{
+    if (name == "VST3")
+        return std::make_unique<juce::VST3PluginFormat>();
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
+/** Finds the built plug-in the way a host's scanner does and returns its description. */
+std::unique_ptr<juce::PluginDescription> scan (juce::AudioPluginFormat& format)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+
+    if (format.getName() == "VST3")
+    {
+        // The binary lies in Hushwell.vst3/Contents/x86_64-linux/; hosts are given the bundle.
+        const juce::File binary (HUSHWELL_VST3_BINARY);
+        format.findAllTypesForFile (
+            found, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
+    }
+    else
+    {
+        const juce::File bundle (HUSHWELL_LV2_BUNDLE);
+        const auto uris = format.searchPathsForPlugins (
+            juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        if (uris.contains (HUSHWELL_LV2_URI))
+            format.findAllTypesForFile (found, HUSHWELL_LV2_URI);
+    }
+
+    if (found.size() != 1)
+        return nullptr;
+    return std::make_unique<juce::PluginDescription> (*found[0]);
+}
+
+class HostedPlugin : public ::testing::TestWithParam<PluginUnderTest>
+{
+protected:
+    void SetUp() override
+    {
+        format = makeFormat (GetParam().formatName);
+        description = scan (*format);
+        ASSERT_NE (description, nullptr) << "the host did not find exactly one plug-in";
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (64) == name)
+                return parameter;
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::PluginDescription> description;
+};
+
+juce::AudioBuffer<float> noise (int channels, int samples, float level)
+{
+    juce::Random random (42);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+} // namespace
+
+TEST_P (HostedPlugin, IdentifiesItself)
+{
+    EXPECT_EQ (description->name, "Hushwell");
+    EXPECT_EQ (description->manufacturerName, "velmora");
+    if (format->getName() == "VST3")
+    {
+        EXPECT_EQ (description->version, "1.1.2");
+    }
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+    if (format->getName() == "VST3")
+    {
+        EXPECT_EQ (description->category, "Fx|Dynamics");
+    }
+}
+
+TEST_P (HostedPlugin, ListsTheFiveParametersInOrderWithDefaultTexts)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    const juce::StringArray names{ "Bypass", "Frequency", "Threshold", "Range", "Listen" };
+    const juce::StringArray texts{ "Off", "6.0 kHz", "-30.0 dB", "12.0 dB", "Off" };
+
+    juce::StringArray seenNames, seenTexts;
+    for (auto* parameter : instance->getParameters())
+    {
+        seenNames.add (parameter->getName (64));
+        seenTexts.add (parameter->getCurrentValueAsText());
+    }
+    if (format->getName() == "VST3")
+    {
+        EXPECT_EQ (seenNames, names);
+    }
+    else // LV2 hosts order control ports by symbol and add a port for their own bypass
+    {
+        for (const auto& name : names)
+            EXPECT_TRUE (seenNames.contains (name)) << name.toStdString() << " in " << seenNames.joinIntoString ("|");
+    }
+    if (format->getName() == "VST3") // LV2 hosts show raw port values, not the plug-in's texts
+    {
+        EXPECT_EQ (seenTexts, texts);
+    }
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+}
+
+TEST_P (HostedPlugin, ProcessesAudioAndPassesItUnchangedWhenBypassed)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::MidiBuffer midi;
+    auto buffer = noise (2, 512, 0.5f);
+    instance->processBlock (buffer, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    EXPECT_GT (buffer.getRMSLevel (0, 0, 512), 0.01f);
+
+    auto* bypass = find (*instance, "Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    for (int block = 0; block < 10; ++block) // past the 30 ms crossfade
+    {
+        auto settle = noise (2, 512, 0.5f);
+        instance->processBlock (settle, midi);
+    }
+
+    const auto input = noise (2, 512, 0.5f);
+    auto output = input;
+    instance->processBlock (output, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_FLOAT_EQ (output.getSample (c, i), input.getSample (c, i)) << "channel " << c << " sample " << i;
+
+    instance->releaseResources();
+}
+
+TEST_P (HostedPlugin, RestoresItsStateThroughTheHost)
+{
+    auto source = instantiate();
+    ASSERT_NE (source, nullptr);
+    const std::pair<const char*, float> settings[] = {
+        { "Frequency", 0.8f }, { "Threshold", 0.25f }, { "Range", 0.5f }, { "Listen", 1.0f }
+    };
+    for (const auto& [name, value] : settings)
+        find (*source, name)->setValueNotifyingHost (value);
+
+    // LV2 hands control-port values to the plug-in when it runs.
+    source->prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+    auto buffer = noise (2, 512, 0.1f);
+    source->processBlock (buffer, midi);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto target = instantiate();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    target->prepareToPlay (48000.0, 512);
+    target->processBlock (buffer, midi); // LV2 hosts read restored control ports back after a run
+    for (const auto& [name, value] : settings)
+        EXPECT_NEAR (find (*target, name)->getValue(), find (*source, name)->getValue(), 1e-4f) << name;
+
+    // Garbage from the host leaves the plug-in as it was.
+    const char garbage[] = "this is not a Hushwell state at all";
+    target->setStateInformation (garbage, sizeof (garbage));
+    for (const auto& [name, value] : settings)
+        EXPECT_NEAR (find (*target, name)->getValue(), find (*source, name)->getValue(), 1e-4f) << name;
+}
+
+TEST_P (HostedPlugin, AcceptsOnlyEqualMonoOrStereoBuses)
+{
+    if (format->getName() != "VST3")
+        GTEST_SKIP() << "LV2 declares fixed ports; there is no layout to negotiate";
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    using Set = juce::AudioChannelSet;
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (Set::mono());
+    mono.outputBuses.add (Set::mono());
+    ASSERT_TRUE (instance->setBusesLayout (mono));
+    instance->prepareToPlay (44100.0, 256);
+    auto buffer = noise (1, 256, 0.3f);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getSample (0, 255)));
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
+                          ::testing::Values (PluginUnderTest{ "VST3" }, PluginUnderTest{ "LV2" }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.formatName); });
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
