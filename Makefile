@@ -1,0 +1,63 @@
+# Hushwell: `make run` builds, de-esses the demo and installs the plug-ins for this user;
+# `make test` builds and runs every test. Both install what they need on Debian 12 first.
+
+BUILD_DIR   ?= build
+BUILD_TYPE  ?= Release
+JOBS        ?= $(shell nproc)
+ARTEFACTS   := $(BUILD_DIR)/Hushwell_artefacts/$(BUILD_TYPE)
+DEMO_DIR    := $(BUILD_DIR)/demo
+PREFIX_VST3 := $(HOME)/.vst3
+PREFIX_LV2  := $(HOME)/.lv2
+PREFIX_BIN  := $(HOME)/.local/bin
+
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: run test deps configure build install demo uninstall clean
+
+run: build demo install
+
+test: build
+	@echo "== running the tests"
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+deps:
+	@echo "== checking packages"
+	@sh scripts/install-deps.sh
+
+configure: deps
+	@echo "== configuring ($(BUILD_TYPE)) in $(BUILD_DIR)"
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	@echo "== building"
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+demo: build
+	@if [ -x $(BUILD_DIR)/tools/render/hushwell-render ]; then \
+		echo "== de-essing the demo into $(DEMO_DIR)"; \
+		mkdir -p $(DEMO_DIR) && \
+		$(BUILD_DIR)/tools/demo-signal/hushwell-demo-signal $(DEMO_DIR)/demo-before.wav && \
+		$(BUILD_DIR)/tools/render/hushwell-render --report text --plot $(DEMO_DIR)/demo.png \
+			$(DEMO_DIR)/demo-before.wav $(DEMO_DIR)/demo-after.wav && \
+		echo "demo: before $(DEMO_DIR)/demo-before.wav, after $(DEMO_DIR)/demo-after.wav, picture $(DEMO_DIR)/demo.png"; \
+	fi
+
+install: build
+	@echo "== installing for $(USER): VST3 in $(PREFIX_VST3), LV2 in $(PREFIX_LV2), programs in $(PREFIX_BIN)"
+	mkdir -p $(PREFIX_VST3) $(PREFIX_LV2) $(PREFIX_BIN)
+	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
+	cp -r $(ARTEFACTS)/VST3/Hushwell.vst3 $(PREFIX_VST3)/
+	cp -r $(ARTEFACTS)/LV2/Hushwell.lv2 $(PREFIX_LV2)/
+	install -m 755 $(ARTEFACTS)/Standalone/Hushwell $(PREFIX_BIN)/Hushwell
+	@if [ -x $(BUILD_DIR)/tools/render/hushwell-render ]; then \
+		install -m 755 $(BUILD_DIR)/tools/render/hushwell-render $(PREFIX_BIN)/hushwell-render; fi
+	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_BIN)/Hushwell"
+
+uninstall:
+	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
+	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render
+	@echo "removed the plug-ins and programs; presets and logs stay in ~/.config/Tamo Audio"
+
+clean:
+	rm -rf $(BUILD_DIR)
