@@ -1,6 +1,7 @@
 #include "core/StackCapture.h"
 
 #if defined(__linux__)
+#    include <algorithm>
 #    include <atomic>
 #    include <cerrno>
 #    include <chrono>
@@ -11,7 +12,11 @@
 #    include <cxxabi.h>
 #    include <dirent.h>
 #    include <dlfcn.h>
+#    include <elf.h>
 #    include <execinfo.h>
+#    include <fcntl.h>
+#    include <link.h>
+#    include <map>
 #    include <pthread.h>
 #    include <semaphore.h>
 #    include <sys/syscall.h>
@@ -351,7 +356,194 @@ bool StackCapture::capture (unsigned long threadId, ThreadStack& result)
     return !result.frames.empty();
 }
 
-StackFrameInfo StackCapture::describe (std::uintptr_t address, bool isReturnAddress)
+//==============================================================================
+namespace
+{
+/** A module as the dynamic loader placed it. */
+struct LoadedModule
+{
+    std::string path;
+    std::uintptr_t loadBias = 0; // added to the file's addresses
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+};
+
+int collectModule (dl_phdr_info* info, size_t, void* data)
+{
+    auto& modules = *static_cast<std::vector<LoadedModule>*> (data);
+    LoadedModule module;
+
+    // The executable comes first and without a name.
+    const bool isExecutable = modules.empty() && (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0');
+    module.path = isExecutable ? "/proc/self/exe" : (info->dlpi_name != nullptr ? info->dlpi_name : "");
+    module.loadBias = static_cast<std::uintptr_t> (info->dlpi_addr);
+
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const auto& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD)
+        {
+            const auto start = module.loadBias + static_cast<std::uintptr_t> (segment.p_vaddr);
+            module.ranges.emplace_back (start, start + static_cast<std::uintptr_t> (segment.p_memsz));
+        }
+    }
+
+    if (!module.path.empty())
+        modules.push_back (std::move (module));
+    return 0;
+}
+
+bool readExactly (int file, void* destination, size_t size, std::uint64_t position)
+{
+    auto* bytes = static_cast<char*> (destination);
+    while (size > 0)
+    {
+        const auto done = ::pread (file, bytes, size, static_cast<off_t> (position));
+        if (done <= 0)
+            return false;
+        bytes += done;
+        size -= static_cast<size_t> (done);
+        position += static_cast<std::uint64_t> (done);
+    }
+    return true;
+}
+
+/** The functions of one module's full symbol table (.symtab), sorted by address. */
+struct ModuleFunctions
+{
+    struct Function
+    {
+        std::uintptr_t start = 0; // file address
+        std::uintptr_t size = 0;
+        std::uint32_t nameOffset = 0;
+    };
+
+    std::vector<Function> functions;
+    std::string names;
+
+    bool read (const std::string& path)
+    {
+        const int file = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            return false;
+
+        const bool ok = readFrom (file);
+        ::close (file);
+        return ok;
+    }
+
+    const Function* find (std::uintptr_t fileAddress) const
+    {
+        auto next = std::upper_bound (functions.begin(), functions.end(), fileAddress,
+                                      [] (std::uintptr_t address, const Function& f) { return address < f.start; });
+        if (next == functions.begin())
+            return nullptr;
+
+        const auto& candidate = *(next - 1);
+        return fileAddress < candidate.start + std::max<std::uintptr_t> (candidate.size, 1) ? &candidate : nullptr;
+    }
+
+private:
+    // Symbol tables larger than this are left alone: a report must not eat the host's memory.
+    static constexpr std::uint64_t maxTableBytes = 256u * 1024u * 1024u;
+
+    bool readFrom (int file)
+    {
+        ElfW (Ehdr) header{};
+        if (!readExactly (file, &header, sizeof (header), 0) || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0
+            || header.e_ident[EI_CLASS] != (sizeof (void*) == 8 ? ELFCLASS64 : ELFCLASS32)
+            || header.e_shentsize != sizeof (ElfW (Shdr)) || header.e_shnum == 0)
+            return false;
+
+        std::vector<ElfW (Shdr)> sections (header.e_shnum);
+        if (!readExactly (file, sections.data(), sections.size() * sizeof (ElfW (Shdr)), header.e_shoff))
+            return false;
+
+        for (const auto& table : sections)
+        {
+            if (table.sh_type != SHT_SYMTAB || table.sh_link >= sections.size()
+                || table.sh_entsize != sizeof (ElfW (Sym)))
+                continue;
+
+            const auto& strings = sections[table.sh_link];
+            if (table.sh_size > maxTableBytes || strings.sh_size > maxTableBytes)
+                return false;
+
+            std::vector<ElfW (Sym)> symbols (table.sh_size / sizeof (ElfW (Sym)));
+            names.resize (strings.sh_size);
+            if (!readExactly (file, symbols.data(), symbols.size() * sizeof (ElfW (Sym)), table.sh_offset)
+                || !readExactly (file, names.data(), names.size(), strings.sh_offset))
+                return false;
+            names.push_back ('\0');
+
+            for (const auto& symbol : symbols)
+                if (ELF64_ST_TYPE (symbol.st_info) == STT_FUNC && symbol.st_shndx != SHN_UNDEF && symbol.st_value != 0
+                    && symbol.st_name < names.size())
+                    functions.push_back ({ static_cast<std::uintptr_t> (symbol.st_value),
+                                           static_cast<std::uintptr_t> (symbol.st_size), symbol.st_name });
+
+            std::sort (functions.begin(), functions.end(),
+                       [] (const Function& a, const Function& b) { return a.start < b.start; });
+            return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+struct StackSymboliser::Cache
+{
+    bool modulesListed = false;
+    std::vector<LoadedModule> modules;
+    std::map<std::string, std::unique_ptr<ModuleFunctions>> functionsByPath;
+
+    const LoadedModule* moduleAt (std::uintptr_t address)
+    {
+        if (!modulesListed)
+        {
+            ::dl_iterate_phdr (&collectModule, &modules);
+            modulesListed = true;
+        }
+
+        for (const auto& module : modules)
+            for (const auto& range : module.ranges)
+                if (address >= range.first && address < range.second)
+                    return &module;
+        return nullptr;
+    }
+
+    const ModuleFunctions& functionsOf (const std::string& path)
+    {
+        auto& entry = functionsByPath[path];
+        if (entry == nullptr)
+        {
+            entry = std::make_unique<ModuleFunctions>();
+            if (!entry->read (path))
+                entry->functions.clear();
+        }
+        return *entry;
+    }
+};
+
+namespace
+{
+std::string demangle (const char* name)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle (name, nullptr, nullptr, &status);
+    std::string result = (status == 0 && demangled != nullptr) ? demangled : name;
+    std::free (demangled);
+    return result;
+}
+} // namespace
+
+StackSymboliser::StackSymboliser()
+    : cache (std::make_unique<Cache>())
+{
+}
+
+StackSymboliser::~StackSymboliser() = default;
+
+StackFrameInfo StackSymboliser::describe (std::uintptr_t address, bool isReturnAddress)
 {
     StackFrameInfo frame;
     frame.address = address;
@@ -369,11 +561,20 @@ StackFrameInfo StackCapture::describe (std::uintptr_t address, bool isReturnAddr
 
     if (info.dli_sname != nullptr && info.dli_saddr != nullptr)
     {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle (info.dli_sname, nullptr, nullptr, &status);
-        frame.symbol = (status == 0 && demangled != nullptr) ? demangled : info.dli_sname;
-        std::free (demangled);
+        frame.symbol = demangle (info.dli_sname);
         frame.offset = address - reinterpret_cast<std::uintptr_t> (info.dli_saddr);
+        return frame;
+    }
+
+    // Not exported: look in the module's full symbol table.
+    if (const auto* module = cache->moduleAt (lookupAddress))
+    {
+        const auto& table = cache->functionsOf (module->path);
+        if (const auto* function = table.find (lookupAddress - module->loadBias))
+        {
+            frame.symbol = demangle (table.names.c_str() + function->nameOffset);
+            frame.offset = address - (function->start + module->loadBias);
+        }
     }
 
     return frame;
@@ -381,8 +582,8 @@ StackFrameInfo StackCapture::describe (std::uintptr_t address, bool isReturnAddr
 
 #else
 
-// Windows: thread snapshot, suspension with GetThreadContext, StackWalk64 and SymFromAddr go here
-// (the State then holds the symbol handler). Until then no stacks are captured on other systems.
+// Windows: thread snapshot, suspension with GetThreadContext and StackWalk64 go into StackCapture,
+// SymFromAddr with the symbol handler into StackSymboliser. Until then no stacks are captured on other systems.
 
 struct StackCapture::State
 {
@@ -409,7 +610,15 @@ bool StackCapture::capture (unsigned long threadId, ThreadStack& result)
     return false;
 }
 
-StackFrameInfo StackCapture::describe (std::uintptr_t address, bool)
+struct StackSymboliser::Cache
+{
+};
+
+StackSymboliser::StackSymboliser() = default;
+
+StackSymboliser::~StackSymboliser() = default;
+
+StackFrameInfo StackSymboliser::describe (std::uintptr_t address, bool)
 {
     StackFrameInfo frame;
     frame.address = address;

@@ -61,11 +61,31 @@ public:
     /** Reads the stack of another thread of this process; false when it did not answer in time. */
     bool capture (unsigned long threadId, ThreadStack& result);
 
-    /** Module, symbol and offset of a frame; a return address is looked up one byte back, inside its call. */
-    static StackFrameInfo describe (std::uintptr_t address, bool isReturnAddress);
-
 private:
     struct State;
     std::unique_ptr<State> state;
+};
+
+/** Turns captured addresses into module, symbol and offset.
+
+    Where a module does not export the function that holds an address (a plug-in built with hidden
+    symbols, an executable), its full symbol table is read from the file, if it has one. What it
+    reads stays cached, so keep one only for the listings of one report.
+*/
+class StackSymboliser
+{
+public:
+    StackSymboliser();
+    ~StackSymboliser();
+
+    StackSymboliser (const StackSymboliser&) = delete;
+    StackSymboliser& operator= (const StackSymboliser&) = delete;
+
+    /** A return address is looked up one byte back, inside its call. */
+    StackFrameInfo describe (std::uintptr_t address, bool isReturnAddress);
+
+private:
+    struct Cache;
+    std::unique_ptr<Cache> cache;
 };
 } // namespace tamo::core

@@ -117,11 +117,12 @@ void Watchdog::writeStackListings()
             stacks.push_back (std::move (stack));
     }
 
+    StackSymboliser symboliser;
     for (const auto& stack : stacks)
-        writeStackListing (stack);
+        writeStackListing (stack, symboliser);
 }
 
-void Watchdog::writeStackListing (const ThreadStack& stack)
+void Watchdog::writeStackListing (const ThreadStack& stack, StackSymboliser& symboliser)
 {
     std::vector<std::string> lines;
     char line[512];
@@ -132,7 +133,7 @@ void Watchdog::writeStackListing (const ThreadStack& stack)
     for (size_t i = 0; i < stack.frames.size(); ++i)
     {
         // Every frame but the first is a return address, just behind its call.
-        const auto frame = StackCapture::describe (stack.frames[i], i > 0);
+        const auto frame = symboliser.describe (stack.frames[i], i > 0);
 
         if (frame.symbol.empty())
             std::snprintf (line, sizeof (line), "    %-24s 0x%llx", frame.module.c_str(),

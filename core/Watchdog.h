@@ -23,7 +23,7 @@ private:
     bool isFreezeToReport (std::uint64_t nowMs) const;
     void report (std::uint64_t nowMs);
     void writeStackListings();
-    void writeStackListing (const ThreadStack& stack);
+    void writeStackListing (const ThreadStack& stack, StackSymboliser& symboliser);
 
     Diagnostics& diagnostics;
     const WatchdogSettings settings;

@@ -47,8 +47,9 @@ public:
 
     unsigned long getThreadId() const { return threadId; }
 
-    // Exported and never inlined, so that it shows up by name in a stack listing.
-    __attribute__ ((noinline, visibility ("default"))) void standStillUntilReleased (bool blockAllSignals)
+    // Never inlined, so that it shows up by name in a stack listing. Not exported either: the name
+    // must come from the full symbol table, as for a plug-in built with hidden symbols.
+    __attribute__ ((noinline)) void standStillUntilReleased (bool blockAllSignals)
     {
 #if defined(__linux__)
         if (blockAllSignals)
