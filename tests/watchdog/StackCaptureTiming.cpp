@@ -1,6 +1,8 @@
 // Measures how long one stack capture interrupts the captured thread: the thread spins on a
 // clock and records the longest gap between two readings, once while it is captured and once
-// while it is left alone. Prints median and worst case of both.
+// while it is left alone. Prints median and worst case of both. Like a host's audio thread it
+// runs with real-time priority where allowed, so that the figures show the capture and not the
+// scheduler handing its core to the capturing thread.
 
 #include "core/StackCapture.h"
 
@@ -11,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -51,9 +55,12 @@ __attribute__ ((noinline)) int descend (int depth)
 
 void printFigures (const char* label, std::vector<long> gaps)
 {
+    const auto worst = std::max_element (gaps.begin(), gaps.end());
+    const auto worstRound = worst - gaps.begin();
     std::sort (gaps.begin(), gaps.end());
-    std::printf ("%-34s median %7.1f us   90%% %7.1f us   max %8.1f us\n", label, gaps[gaps.size() / 2] / 1000.0,
-                 gaps[gaps.size() * 9 / 10] / 1000.0, gaps.back() / 1000.0);
+    std::printf ("%-34s median %7.1f us   90%% %7.1f us   max %8.1f us (round %d)\n", label,
+                 gaps[gaps.size() / 2] / 1000.0, gaps[gaps.size() * 9 / 10] / 1000.0, gaps.back() / 1000.0,
+                 (int) worstRound);
 }
 } // namespace
 
@@ -67,6 +74,11 @@ int main()
     }
 
     std::thread victim ([] { descend (60); });
+
+    sched_param priority{};
+    priority.sched_priority = 70;
+    const bool realTime = pthread_setschedparam (victim.native_handle(), SCHED_FIFO, &priority) == 0;
+    std::printf ("captured thread: %s\n", realTime ? "SCHED_FIFO 70" : "normal priority (no right to real-time)");
     while (victimThreadId.load() == 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
