@@ -120,8 +120,8 @@ bool isDefaultAction (const struct sigaction& action) noexcept
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
 }
 
-/** Whether a thread blocks a signal; it would keep a request pending instead of answering it. */
-bool threadBlocksSignal (unsigned long threadId, int signalNumber)
+/** Whether a thread's signal mask holds a signal at the moment. */
+bool signalMaskHolds (unsigned long threadId, int signalNumber)
 {
     char path[64];
     std::snprintf (path, sizeof (path), "/proc/self/task/%lu/status", threadId);
@@ -143,6 +143,18 @@ bool threadBlocksSignal (unsigned long threadId, int signalNumber)
 
     std::fclose (file);
     return blocked;
+}
+
+/** Whether a thread blocks a signal; it would keep a request pending instead of answering it, or
+    take it with sigwait as one of its own. A thread still returning from the handler of the last
+    request blocks the signal for a moment, hence the second look. */
+bool threadBlocksSignal (unsigned long threadId, int signalNumber)
+{
+    if (!signalMaskHolds (threadId, signalNumber))
+        return false;
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    return signalMaskHolds (threadId, signalNumber);
 }
 
 bool waitForAnswer (int timeoutMs) noexcept

@@ -19,7 +19,12 @@
 #include <vector>
 
 #if defined(__linux__)
+#    include "core/StackCapture.h"
+
 #    include <pthread.h>
+#    include <sys/wait.h>
+#    include <time.h>
+#    include <unistd.h>
 #endif
 
 namespace hushwell_watchdog_test
@@ -75,6 +80,53 @@ private:
     bool released = false;
     std::thread thread;
 };
+
+#if defined(__linux__)
+/** A thread that cannot take signals for a while: it waits in vfork() until its child ends, so
+    that it answers a capture request only long after the request was given up. */
+class DeafForAWhileThread
+{
+public:
+    explicit DeafForAWhileThread (int deafMilliseconds)
+        : thread ([this, deafMilliseconds] { waitForChild (deafMilliseconds); })
+    {
+        // Ready once the kernel holds it in the vfork wait.
+        for (int i = 0; i < 2000 && !isInKernelWait(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ~DeafForAWhileThread() { thread.join(); }
+
+    unsigned long getThreadId() const { return threadId; }
+
+    bool isInKernelWait() const
+    {
+        if (threadId == 0)
+            return false;
+        const auto status = juce::File ("/proc/self/task/" + juce::String (threadId) + "/status").loadFileAsString();
+        return status.contains ("State:\tD");
+    }
+
+    __attribute__ ((noinline)) void waitForChild (int deafMilliseconds)
+    {
+        threadId = tamo::core::platform::currentThreadId();
+        const timespec pause{ deafMilliseconds / 1000, (deafMilliseconds % 1000) * 1000000L };
+        const pid_t child = vfork();
+        if (child == 0)
+        {
+            nanosleep (&pause, nullptr);
+            _exit (0);
+        }
+        if (child > 0)
+            waitpid (child, nullptr, 0);
+        asm volatile("" ::: "memory");
+    }
+
+private:
+    std::atomic<unsigned long> threadId{ 0 };
+    std::thread thread;
+};
+#endif
 } // namespace hushwell_watchdog_test
 
 namespace
@@ -304,6 +356,41 @@ TEST_F (WatchdogTest, ReportsAFrozenUiWithTheStackOfEveryOtherThread)
     ASSERT_FALSE (lines.empty());
     EXPECT_EQ (lines.back().message, "watchdog stopped");
     EXPECT_EQ (realTimeSignalActions(), signalsBefore) << "the capture signal was not given back";
+}
+
+TEST (StackCapture, SkipsAThreadThatDoesNotAnswerAndIgnoresItsLateAnswer)
+{
+    tamo::core::StackCapture capture;
+    ASSERT_TRUE (capture.open());
+    hushwell_watchdog_test::FrozenThread frozen;
+    tamo::core::StackSymboliser symboliser;
+
+    const auto namesFrame = [&] (const tamo::core::ThreadStack& stack, const char* name)
+    {
+        for (size_t i = 0; i < stack.frames.size(); ++i)
+            if (symboliser.describe (stack.frames[i], i > 0).symbol.find (name) != std::string::npos)
+                return true;
+        return false;
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    hushwell_watchdog_test::DeafForAWhileThread deaf (400);
+    ASSERT_TRUE (deaf.isInKernelWait());
+
+    tamo::core::ThreadStack stack;
+    EXPECT_FALSE (capture.capture (deaf.getThreadId(), stack));
+
+    // The deaf thread answers while later captures are going on: they must keep their own stacks.
+    int captures = 0;
+    while (std::chrono::steady_clock::now() < start + 700ms)
+    {
+        ASSERT_TRUE (capture.capture (frozen.getThreadId(), stack));
+        ASSERT_EQ (stack.threadId, frozen.getThreadId());
+        ASSERT_TRUE (namesFrame (stack, "standStillUntilReleased")) << "after " << captures << " captures";
+        ASSERT_FALSE (namesFrame (stack, "waitForChild"));
+        ++captures;
+    }
+    EXPECT_FALSE (deaf.isInKernelWait());
 }
 
 void occupySignal (int) {}
