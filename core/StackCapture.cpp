@@ -17,6 +17,7 @@
 #    include <fcntl.h>
 #    include <link.h>
 #    include <map>
+#    include <new>
 #    include <pthread.h>
 #    include <semaphore.h>
 #    include <sys/syscall.h>
@@ -205,7 +206,8 @@ bool StackCapture::open()
     if (state != nullptr)
         return true;
 
-    if (captureSlotTaken.exchange (true))
+    auto newState = std::unique_ptr<State> (new (std::nothrow) State());
+    if (newState == nullptr || captureSlotTaken.exchange (true))
         return false;
 
     // The unwinder loads its library and allocates on first use; do that here, not in the handler.
@@ -248,7 +250,7 @@ bool StackCapture::open()
 
         ::sem_init (&captureSlot.answered, 0, 0);
         captureSlot.awaitedRequest.store (0);
-        state = std::make_unique<State>();
+        state = std::move (newState);
         state->signalNumber = signalNumber;
         state->previousAction = replaced;
         return true;

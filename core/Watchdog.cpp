@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,17 @@ void Diagnostics::startWatchdog()
         std::lock_guard<std::mutex> lock (stopMutex);
         stopRequested = false;
     }
-    watchdogThread = std::thread ([this, settings = watchdogSettings] { watchdogLoop (settings); });
+    try
+    {
+        watchdogThread = std::thread ([this, settings = watchdogSettings] { watchdogLoop (settings); });
+    }
+    catch (...)
+    {
+        // The processor that counted itself is not built after all; a count left behind would keep
+        // the thread of a later processor running after the last one has gone.
+        --processorCount;
+        throw;
+    }
 }
 
 void Diagnostics::stopWatchdog()
@@ -94,7 +105,14 @@ void Watchdog::report (std::uint64_t nowMs)
                      static_cast<unsigned long long> (ageOf (diagnostics.lastAudioBeatMs)),
                      diagnostics.editorCount.load());
 
-    writeStackListings();
+    try
+    {
+        writeStackListings();
+    }
+    catch (const std::exception&)
+    {
+        // A host short of memory gets its freeze line without listings rather than be ended.
+    }
 
     diagnostics.log ("!!! Freeze-Daten geschrieben");
 }
