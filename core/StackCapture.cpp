@@ -80,7 +80,9 @@ int firstInterruptedFrame (void* const* frames, int count, void* context) noexce
     return count > 2 ? 2 : count;
 }
 
-/** Runs on the interrupted thread: async-signal-safe only (no allocation, no locks). */
+/** Runs on the interrupted thread: async-signal-safe only (no allocation, no locks). backtrace()
+    qualifies once open() has called it: its unwinder is loaded then, and it finds the unwind tables
+    without taking the loader's lock (_dl_find_object, glibc 2.35 and GCC 12 on). */
 void answerCaptureRequest (int, siginfo_t* info, void* context)
 {
     const int savedErrno = errno;

@@ -27,7 +27,7 @@
 #    include <unistd.h>
 #endif
 
-namespace hushwell_watchdog_test
+namespace
 {
 /** A thread that stands still inside a function whose name the stack listing must show. */
 class FrozenThread
@@ -127,10 +127,7 @@ private:
     std::thread thread;
 };
 #endif
-} // namespace hushwell_watchdog_test
 
-namespace
-{
 using tamo::core::Diagnostics;
 using tamo::core::WatchdogSettings;
 using tamo::plugins::hushwell::Processor;
@@ -283,8 +280,8 @@ std::vector<std::pair<void*, int>> realTimeSignalActions()
 
 TEST_F (WatchdogTest, ReportsAFrozenUiWithTheStackOfEveryOtherThread)
 {
-    hushwell_watchdog_test::FrozenThread frozen;
-    hushwell_watchdog_test::FrozenThread deaf (true);
+    FrozenThread frozen;
+    FrozenThread signalBlocking (true);
     const auto signalsBefore = realTimeSignalActions();
 
     useFakeClock (10);
@@ -320,7 +317,7 @@ TEST_F (WatchdogTest, ReportsAFrozenUiWithTheStackOfEveryOtherThread)
         EXPECT_EQ (frame.substr (4, frame.find (' ', 4) - 4).find ('/'), std::string::npos) << frame;
 
     EXPECT_TRUE (listingOf (watchdogThreadId).empty()) << "the watchdog listed itself";
-    EXPECT_TRUE (listingOf (deaf.getThreadId()).empty()) << "a thread that cannot answer has no listing";
+    EXPECT_TRUE (listingOf (signalBlocking.getThreadId()).empty()) << "a thread that cannot answer has no listing";
     EXPECT_EQ (countLines ("Minidump:"), 0);
 
     // Every line between the freeze line and its closing line belongs to a listing.
@@ -362,7 +359,7 @@ TEST (StackCapture, SkipsAThreadThatDoesNotAnswerAndIgnoresItsLateAnswer)
 {
     tamo::core::StackCapture capture;
     ASSERT_TRUE (capture.open());
-    hushwell_watchdog_test::FrozenThread frozen;
+    FrozenThread frozen;
     tamo::core::StackSymboliser symboliser;
 
     const auto namesFrame = [&] (const tamo::core::ThreadStack& stack, const char* name)
@@ -373,24 +370,25 @@ TEST (StackCapture, SkipsAThreadThatDoesNotAnswerAndIgnoresItsLateAnswer)
         return false;
     };
 
-    const auto start = std::chrono::steady_clock::now();
-    hushwell_watchdog_test::DeafForAWhileThread deaf (400);
+    DeafForAWhileThread deaf (300);
     ASSERT_TRUE (deaf.isInKernelWait());
 
     tamo::core::ThreadStack stack;
     EXPECT_FALSE (capture.capture (deaf.getThreadId(), stack));
 
     // The deaf thread answers while later captures are going on: they must keep their own stacks.
-    int captures = 0;
-    while (std::chrono::steady_clock::now() < start + 700ms)
+    int capturesAfterWait = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         capturesAfterWait < 20 && std::chrono::steady_clock::now() < deadline;)
     {
+        const bool waitIsOver = !deaf.isInKernelWait();
         ASSERT_TRUE (capture.capture (frozen.getThreadId(), stack));
         ASSERT_EQ (stack.threadId, frozen.getThreadId());
-        ASSERT_TRUE (namesFrame (stack, "standStillUntilReleased")) << "after " << captures << " captures";
+        ASSERT_TRUE (namesFrame (stack, "standStillUntilReleased"));
         ASSERT_FALSE (namesFrame (stack, "waitForChild"));
-        ++captures;
+        capturesAfterWait += waitIsOver ? 1 : 0;
     }
-    EXPECT_FALSE (deaf.isInKernelWait());
+    EXPECT_EQ (capturesAfterWait, 20);
 }
 
 void occupySignal (int) {}
