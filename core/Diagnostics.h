@@ -4,12 +4,23 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace tamo::core
 {
+/** Timing of the freeze watchdog. The defaults are the product's; tests shorten the period and
+    drive the clock so that they need not wait for real seconds. */
+struct WatchdogSettings
+{
+    std::uint64_t checkPeriodMs = 1000;
+    std::uint64_t freezeThresholdMs = 5000; // a UI heartbeat older than this is a freeze
+    std::uint64_t reportSpacingMs = 30000;  // a further report needs more than this since the last
+    std::function<std::uint64_t()> clock;   // millisecond tick; empty: the system's tick
+};
+
 /** The process-wide diagnostics: the log file, the UI and audio heartbeats, the counts of
     open editors and live processors, and the freeze watchdog thread.
 
@@ -57,6 +68,12 @@ public:
     std::mutex watchdogMutex;
     std::thread watchdogThread;
 
+    /** Takes effect at the next start of the watchdog thread. */
+    void setWatchdogSettings (WatchdogSettings settings);
+
+    /** Number of checks the watchdog has finished (reports included), so that tests can wait for the next one. */
+    std::atomic<std::uint64_t> watchdogChecks{ 0 };
+
     /** Restart threshold of the log file. */
     static constexpr long maxLogBytes = 8388608;
 
@@ -66,12 +83,17 @@ private:
     void openLog();
     void startWatchdog();
     void stopWatchdog();
-    void watchdogLoop();
+    void watchdogLoop (WatchdogSettings settings);
+
+    /** Waits up to the given time; true when the watchdog is asked to stop. */
+    bool waitForStop (std::uint64_t milliseconds);
 
     // Stop signal of the watchdog (the Windows event's equivalent).
     std::mutex stopMutex;
     std::condition_variable stopCondition;
     bool stopRequested = false;
+
+    WatchdogSettings watchdogSettings; // guarded by watchdogMutex
 
     friend class Watchdog;
 };
