@@ -59,7 +59,7 @@ public:
     PresetManager presetManager;
 
     /** Filled by the first editor; keeps the shared typefaces alive across editor close and reopen. */
-    std::shared_ptr<void> typefaceCacheHolder;
+    std::shared_ptr<juce::SharedResourcePointer<gui::TypefaceCache>> typefaceCacheHolder;
 
 protected:
     juce::AudioParameterBool* bypassParameter = nullptr;
