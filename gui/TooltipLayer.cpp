@@ -3,6 +3,7 @@
 #include "gui/Typography.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace tamo::gui
 {
@@ -118,7 +119,65 @@ void TooltipLayer::show()
     setBounds (x, y, w, h);
     setVisible (true);
     toFront (false);
+    updateShadowCaster();
     repaint();
+}
+
+juce::Path TooltipLayer::boxPath() const
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    juce::Path box;
+    box.addRoundedRectangle (6.0f, 6.0f, juce::jmax (0.0f, w - 12.0f), juce::jmax (0.0f, h - 12.0f),
+                             theme.radiusMedium);
+    return box;
+}
+
+TooltipLayer::ShadowCaster::ShadowCaster (DropShadow& shadowToDraw)
+    : shadow (shadowToDraw)
+{
+    setInterceptsMouseClicks (false, false);
+    setAlwaysOnTop (true);
+    setVisible (false);
+}
+
+void TooltipLayer::ShadowCaster::paint (juce::Graphics& g) { shadow.render (g, box); }
+
+void TooltipLayer::parentHierarchyChanged()
+{
+    auto* parent = getParentComponent();
+    if (shadowCaster.getParentComponent() == parent)
+        return;
+
+    if (auto* oldParent = shadowCaster.getParentComponent())
+        oldParent->removeChildComponent (&shadowCaster);
+    if (parent != nullptr)
+        parent->addChildComponent (shadowCaster);
+    updateShadowCaster();
+}
+
+void TooltipLayer::visibilityChanged() { updateShadowCaster(); }
+
+void TooltipLayer::moved() { updateShadowCaster(); }
+
+void TooltipLayer::resized() { updateShadowCaster(); }
+
+void TooltipLayer::updateShadowCaster()
+{
+    if (shadowCaster.getParentComponent() == nullptr)
+        return;
+
+    const auto& spec = shadow.getSpec();
+    const int margin =
+        juce::jmax (0, spec.radius) + juce::jmax (std::abs (spec.offset.x), std::abs (spec.offset.y)) + 2;
+    shadowCaster.setBounds (getBounds().expanded (margin));
+    shadowCaster.box = boxPath();
+    shadowCaster.box.applyTransform (
+        juce::AffineTransform::translation (static_cast<float> (margin), static_cast<float> (margin)));
+    shadowCaster.setVisible (isVisible());
+    if (isVisible())
+        shadowCaster.toBehind (this);
+    shadowCaster.repaint();
 }
 
 void TooltipLayer::paint (juce::Graphics& g)
@@ -126,13 +185,9 @@ void TooltipLayer::paint (juce::Graphics& g)
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    juce::Path box;
-    box.addRoundedRectangle (6.0f, 6.0f, juce::jmax (0.0f, w - 12.0f), juce::jmax (0.0f, h - 12.0f),
-                             theme.radiusMedium);
-
-    shadow.render (g, box);
+    // The shadow comes from the caster just behind this layer.
     g.setColour (theme.surface);
-    g.fillPath (box);
+    g.fillPath (boxPath());
 
     g.setColour (theme.outline);
     g.drawRoundedRectangle (6.5f, 6.5f, juce::jmax (0.0f, w - 13.0f), juce::jmax (0.0f, h - 13.0f), theme.radiusMedium,

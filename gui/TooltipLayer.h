@@ -49,17 +49,36 @@ public:
     static juce::String findTooltipKey (const juce::Component& component);
 
     void paint (juce::Graphics&) override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
+    void moved() override;
+    void resized() override;
 
     static constexpr int showDelayMs = 350;
     static constexpr int hideDelayMs = 120;
     static constexpr int heldButtonRetryMs = 200;
 
 private:
+    /** Draws the box's shadow from just behind the layer, as the layer's sibling, so that the
+        shadow can reach beyond the layer's own bounds instead of being cut at them. */
+    class ShadowCaster : public juce::Component
+    {
+    public:
+        explicit ShadowCaster (DropShadow& shadowToDraw);
+        void paint (juce::Graphics&) override;
+
+        DropShadow& shadow;
+        juce::Path box;
+    };
+
     void timerCallback() override;
     void hideAfterDelay();
+    juce::Path boxPath() const;
+    void updateShadowCaster();
 
     Theme theme;
     DropShadow shadow;
+    ShadowCaster shadowCaster{ shadow };
     juce::Component::SafePointer<juce::Component> target;
     juce::String text;
     juce::String shownText;

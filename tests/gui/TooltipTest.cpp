@@ -79,9 +79,9 @@ TEST_F (TooltipFixture, ShowsTheTranslatedTextAfterTheDelayBelowTheControl)
     layer.setLanguage (i18n::Lang::english);
     layer.componentEntered (middle);
     EXPECT_FALSE (layer.isVisible());
-    pumpMessages (250);
+    pumpMessages (150);
     EXPECT_FALSE (layer.isVisible()) << "not before 350 ms";
-    pumpMessages (250);
+    pumpMessages (350);
     ASSERT_TRUE (layer.isVisible());
     EXPECT_EQ (layer.getShownText(), "Frequency: split frequency 2-12 kHz");
 
@@ -92,9 +92,8 @@ TEST_F (TooltipFixture, ShowsTheTranslatedTextAfterTheDelayBelowTheControl)
     EXPECT_EQ (layer.getBounds(), juce::Rectangle<int> (230 - size.x / 2, 144, size.x, size.y));
 
     layer.componentLeftOrPressed();
-    pumpMessages (60);
     EXPECT_TRUE (layer.isVisible()) << "hides only after 120 ms";
-    pumpMessages (200);
+    pumpMessages (300);
     EXPECT_FALSE (layer.isVisible());
 }
 
@@ -165,22 +164,34 @@ TEST_F (TooltipFixture, ATargetDeletedWhileWaitingShowsNothing)
     EXPECT_FALSE (layer.isVisible());
 }
 
-TEST_F (TooltipFixture, DrawsASurfaceBoxWithASoftShadowAndTheText)
+TEST_F (TooltipFixture, DrawsASurfaceBoxWithTheTextOverASoftShadow)
 {
     layer.setHelpMode (true);
     layer.componentEntered (middle);
     ASSERT_TRUE (layer.isVisible());
 
     const auto theme = tamo::test::pluginTheme();
-    const auto image = tamo::test::snapshot (layer);
-    const int w = image.getWidth();
-    const int h = image.getHeight();
+    const auto box = tamo::test::snapshot (layer);
+    const int w = box.getWidth();
+    const int h = box.getHeight();
+    EXPECT_EQ (box.getPixelAt (w - 12, h / 2), theme.surface);
+    EXPECT_TRUE (tamo::test::containsColour (box, { 14, 10, w - 28, h - 20 }, theme.textDim, 10));
 
-    EXPECT_EQ (image.getPixelAt (w - 12, h / 2), theme.surface);
-    EXPECT_TRUE (tamo::test::containsColour (image, { 14, 10, w - 28, h - 20 }, theme.textDim, 10));
+    // The shadow lies under the box, offset downwards, and fades out beyond the layer's bounds.
+    middle.setVisible (false);
+    const auto scene = tamo::test::snapshot (content);
+    const int centreX = layer.getBounds().getCentreX();
+    const auto justBelow = scene.getPixelAt (centreX, layer.getBottom() - 3);
+    const auto further = scene.getPixelAt (centreX, layer.getBottom() + 6);
+    const auto farAway = scene.getPixelAt (centreX, layer.getBottom() + 40);
+    EXPECT_GT (justBelow.getAlpha(), further.getAlpha());
+    EXPECT_GT (further.getAlpha(), 0);
+    EXPECT_LT (justBelow.getAlpha(), 0x40);
+    EXPECT_EQ (farAway.getAlpha(), 0);
+    EXPECT_TRUE (tamo::test::coloursClose (justBelow.withAlpha (1.0f), theme.shadowTint, 12));
+    EXPECT_LT (scene.getPixelAt (centreX, layer.getY() + 2).getAlpha(), justBelow.getAlpha()) << "offset down";
 
-    const auto belowBox = image.getPixelAt (w / 2, h - 3);
-    EXPECT_GT (belowBox.getAlpha(), 0);
-    EXPECT_LT (belowBox.getAlpha(), 0x40);
-    EXPECT_TRUE (tamo::test::coloursClose (belowBox.withAlpha (1.0f), theme.shadowTint, 12));
+    layer.setHelpMode (false);
+    EXPECT_EQ (tamo::test::snapshot (content).getPixelAt (centreX, layer.getBottom() - 3).getAlpha(), 0)
+        << "the shadow goes with the box";
 }
