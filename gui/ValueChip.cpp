@@ -114,8 +114,9 @@ void ValueChip::openEditor()
 
     editor = std::make_unique<juce::TextEditor>();
     editor->setJustification (juce::Justification::centred);
-    editor->setFont (skinned ? skin.font : makeTextFont (12.0f));
-    editor->applyFontToAllText (skinned ? skin.font : makeTextFont (12.0f));
+    const auto font = skinned ? skin.font : makeTextFont (12.0f);
+    editor->setFont (font);
+    editor->applyFontToAllText (font);
 
     if (skinned)
     {
