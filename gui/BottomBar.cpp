@@ -1,0 +1,54 @@
+#include "gui/BottomBar.h"
+
+namespace tamo::gui
+{
+BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToUse)
+    : processor (processorToUse)
+    , theme (themeToUse)
+{
+    auto& state = processor.stateManager;
+
+    bypassToggle = std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Icon::Power, theme,
+                                                  "bypass: plugin klanglos durchschleifen");
+    addAndMakeVisible (*bypassToggle);
+
+    if (state.apvts.getParameter ("delta") != nullptr)
+    {
+        deltaToggle = std::make_unique<RoundToggle> (state, "delta", RoundToggle::Icon::Delta, theme,
+                                                     "delta: nur den bearbeiteten Anteil hoeren");
+        addAndMakeVisible (*deltaToggle);
+    }
+}
+
+void BottomBar::setSkinLayout (juce::Rectangle<int> bypassBounds)
+{
+    skinBypassBounds = bypassBounds;
+    skinLayout = true;
+    resized();
+    repaint();
+}
+
+void BottomBar::resized()
+{
+    if (skinLayout)
+    {
+        bypassToggle->setBounds (skinBypassBounds);
+        return;
+    }
+
+    // Without a skin: round switches from the left edge, vertically centred.
+    const int side = juce::jmax (0, juce::jmin (getHeight() - 12, 32));
+    auto area = juce::Rectangle<int> (14, (getHeight() - side) / 2, side, side);
+    bypassToggle->setBounds (area);
+    if (deltaToggle != nullptr)
+        deltaToggle->setBounds (area.translated (side + 10, 0));
+}
+
+void BottomBar::paint (juce::Graphics& g)
+{
+    if (skinLayout)
+        return;
+
+    g.fillAll (theme.barBackground);
+}
+} // namespace tamo::gui

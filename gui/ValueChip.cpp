@@ -1,0 +1,238 @@
+#include "gui/ValueChip.h"
+
+#include "gui/Typography.h"
+
+namespace tamo::gui
+{
+namespace
+{
+const juce::String unicodeMinusSign = juce::String::charToString (static_cast<juce::juce_wchar> (0x2212));
+
+float snappedValueForProportion (const juce::RangedAudioParameter& parameter, float proportion)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, proportion)));
+}
+} // namespace
+
+ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId, const Theme& themeToUse,
+                      const juce::String& tooltip)
+    : theme (themeToUse)
+    , stateManager (state)
+{
+    if (state.apvts.getParameter (parameterId) != nullptr)
+    {
+        parameter = &state.getParameter (parameterId);
+        attachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter, [this] (float) { repaint(); }, nullptr);
+        attachment->sendInitialUpdate();
+    }
+    else
+    {
+        setEnabled (false);
+    }
+
+    if (tooltip.isNotEmpty())
+        getProperties().set ("tamoTooltip", tooltip);
+
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+ValueChip::~ValueChip()
+{
+    if (editor != nullptr)
+        editor->removeListener (this);
+}
+
+juce::String ValueChip::displayText() const
+{
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+}
+
+void ValueChip::mouseDown (const juce::MouseEvent&)
+{
+    if (parameter == nullptr)
+        return;
+
+    dragStart = parameter->getValue();
+    dragging = false;
+}
+
+void ValueChip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (!dragging && e.getDistanceFromDragStart() > 3)
+    {
+        dragging = active = true;
+        stateManager.beginUndoTransaction();
+        attachment->beginGesture();
+        repaint();
+    }
+
+    if (!dragging)
+        return;
+
+    const auto dy = static_cast<float> (juce::roundToInt (e.position.y - e.mouseDownPosition.y));
+    const float pixelsForFullRange = e.mods.isShiftDown() ? 900.0f : 220.0f;
+    attachment->setValueAsPartOfGesture (snappedValueForProportion (*parameter, dragStart - dy / pixelsForFullRange));
+}
+
+void ValueChip::mouseUp (const juce::MouseEvent& e)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (dragging)
+    {
+        dragging = false;
+        attachment->endGesture();
+        active = false;
+        repaint();
+        return;
+    }
+
+    if (getLocalBounds().contains (e.getPosition()))
+        openEditor();
+}
+
+void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (parameter == nullptr)
+        return;
+
+    // Its own undo step, not merged into whatever edit came before.
+    stateManager.beginUndoTransaction();
+    attachment->setValueAsCompleteGesture (snappedValueForProportion (*parameter, parameter->getDefaultValue()));
+}
+
+void ValueChip::openEditor()
+{
+    if (editor != nullptr)
+        commitEditor (false);
+
+    editor = std::make_unique<juce::TextEditor>();
+    editor->setJustification (juce::Justification::centred);
+    const auto font = skinned ? skin.font : makeTextFont (12.0f);
+    editor->setFont (font);
+    editor->applyFontToAllText (font);
+
+    if (skinned)
+    {
+        editor->setColour (juce::TextEditor::textColourId, skin.colour);
+        editor->setColour (juce::TextEditor::highlightColourId,
+                           skin.colour.withAlpha (static_cast<juce::uint8> (0x29)));
+        editor->setColour (juce::TextEditor::highlightedTextColourId, skin.colour);
+        editor->setColour (juce::CaretComponent::caretColourId, skin.colour);
+    }
+
+    startText = displayText();
+    editor->setText (startText, false);
+    editor->setSelectAllWhenFocused (true);
+    editor->addListener (this);
+
+    addAndMakeVisible (*editor);
+    resized();
+    editor->grabKeyboardFocus();
+    repaint();
+}
+
+void ValueChip::commitEditor (bool apply)
+{
+    if (editor == nullptr)
+        return;
+
+    auto typed = editor->getText();
+    editor->removeListener (this);
+    editor->setVisible (false);
+
+    // The editor may be inside one of its own callbacks: delete it later.
+    auto* finished = editor.release();
+    juce::MessageManager::callAsync ([finished] { delete finished; });
+
+    if (apply && parameter != nullptr && typed.trim().isNotEmpty())
+    {
+        if (skinned)
+            typed = normaliseTypedText (typed, *parameter);
+
+        const float normalised = parameter->getValueForText (typed);
+        stateManager.beginUndoTransaction();
+        attachment->setValueAsCompleteGesture (parameter->convertFrom0to1 (normalised));
+    }
+
+    repaint();
+}
+
+juce::String ValueChip::normaliseTypedText (const juce::String& typed, const juce::RangedAudioParameter& parameter)
+{
+    auto text = typed.replace (unicodeMinusSign, "-").replaceCharacter (',', '.').trim();
+
+    const bool isFrequency = parameter.getText (1.0f, 64).containsIgnoreCase ("hz")
+                             || parameter.getText (0.0f, 64).containsIgnoreCase ("hz");
+    if (!isFrequency)
+        return text;
+
+    const auto number = text.retainCharacters ("+-0123456789.");
+    const auto unit = text.substring (number.length()).trimStart();
+    if (unit.startsWithIgnoreCase ("k"))
+        return juce::String (number.getDoubleValue() * 1000.0, 3);
+
+    return text;
+}
+
+void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true); }
+
+void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false); }
+
+void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
+
+void ValueChip::resized()
+{
+    if (editor != nullptr)
+        editor->setBounds (2, 2, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight() - 4));
+}
+
+void ValueChip::paint (juce::Graphics& g)
+{
+    if (editor != nullptr || parameter == nullptr)
+        return;
+
+    auto text = displayText();
+
+    if (!skinned)
+    {
+        // Plain pill for use without a skin.
+        const auto pill = getLocalBounds().toFloat().reduced (0.5f);
+        const float corner = pill.getHeight() * theme.chipCornerRatio;
+        g.setColour (theme.surface);
+        g.fillRoundedRectangle (pill, corner);
+        g.setColour (active ? theme.accent : theme.outline);
+        g.drawRoundedRectangle (pill, corner, 1.0f);
+        g.setColour (theme.text);
+        g.setFont (makeTextFont (12.0f));
+        g.drawText (text.replace ("-", unicodeMinusSign), getLocalBounds(), juce::Justification::centred, true);
+        return;
+    }
+
+    if (skin.unicodeMinus)
+        text = text.replace ("-", unicodeMinusSign);
+
+    auto font = skin.font;
+    float width = font.getStringWidthFloat (text);
+    if (skin.maxWidth > 0.0f && width > skin.maxWidth)
+    {
+        font.setHeight (font.getHeight() * skin.maxWidth / width);
+        width = font.getStringWidthFloat (text);
+    }
+
+    const float x = skin.centred ? skin.origin.x - width / 2.0f : skin.origin.x;
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, x, skin.origin.y);
+
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    g.setColour (skin.colour);
+    g.fillPath (outlines);
+}
+} // namespace tamo::gui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/StateManager.h"
+#include "gui/Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tamo::gui
+{
+/** Shows one parameter's value as text; drag vertically to change it, double-click for the
+    default, click to type a value. */
+class ValueChip : public juce::Component, private juce::TextEditor::Listener
+{
+public:
+    /** Where and how a skin wants the text: x is the text's centre (or left end), y its baseline. */
+    struct ChipSkin
+    {
+        juce::Point<float> origin{ 0.0f, 0.0f };
+        bool centred = true;
+        juce::Font font{ 14.0f };
+        juce::Colour colour{ 0x00000000 };
+        float maxWidth = 0.0f;
+        bool unicodeMinus = true;
+    };
+
+    ValueChip (core::StateManager& state, const juce::String& parameterId, const Theme& theme,
+               const juce::String& tooltip);
+    ~ValueChip() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The text editor while the user types a value, else null. */
+    juce::TextEditor* getEditor() const noexcept { return editor.get(); }
+
+    /** Typed text as the parameter's own text conversion expects it (skin mode): Unicode minus
+        and decimal commas accepted, "k" after a frequency's number meaning thousands. */
+    static juce::String normaliseTypedText (const juce::String& typed, const juce::RangedAudioParameter& parameter);
+
+    ChipSkin skin;
+    bool skinned = false;
+
+private:
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    void textEditorFocusLost (juce::TextEditor&) override;
+
+    void openEditor();
+    void commitEditor (bool apply);
+    juce::String displayText() const;
+
+    Theme theme;
+    core::StateManager& stateManager;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<juce::TextEditor> editor;
+    juce::String startText;
+    float dragStart = 0.0f;
+    bool dragging = false;
+    bool active = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
+};
+} // namespace tamo::gui

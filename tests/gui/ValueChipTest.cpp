@@ -1,0 +1,236 @@
+#include "gui/ValueChip.h"
+#include "GuiTestSupport.h"
+#include "plugins/Hushwell/Processor.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tamo::gui;
+using tamo::test::pumpMessages;
+
+namespace
+{
+const juce::String minusSign = juce::String::charToString (static_cast<juce::juce_wchar> (0x2212));
+
+/** Counts host gestures of one parameter. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
+    int begun = 0, ended = 0;
+};
+
+class ValueChipTest : public ::testing::Test
+{
+protected:
+    ValueChipTest()
+    {
+        for (auto* chip : { &freqChip, &thresholdChip })
+            chip->setBounds (0, 0, 80, 24);
+        settle();
+    }
+
+    void settle()
+    {
+        pumpMessages (120);
+        processor.stateManager.undoManager.clearUndoHistory();
+    }
+
+    float plain (const char* id) { return processor.stateManager.getParameter (id).convertFrom0to1 (normalised (id)); }
+    float normalised (const char* id) { return processor.stateManager.getParameter (id).getValue(); }
+
+    void setPlain (const char* id, float value)
+    {
+        auto& parameter = processor.stateManager.getParameter (id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+        settle();
+    }
+
+    /** Click to open the editor, type the text with key presses, then press the key. */
+    void typeInto (ValueChip& chip, const juce::String& text, int finalKey)
+    {
+        tamo::test::click (chip, { 40.0f, 12.0f });
+        auto* editor = chip.getEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->selectAll();
+        for (auto character : text)
+            editor->keyPressed (juce::KeyPress (0, {}, character));
+        if (text.isEmpty())
+            editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+        editor->keyPressed (juce::KeyPress (finalKey));
+        pumpMessages (60);
+    }
+
+    tamo::plugins::hushwell::Processor processor;
+    Theme theme = tamo::test::pluginTheme();
+    ValueChip freqChip{ processor.stateManager, "freq", theme, "Frequency: Split-Frequenz 2-12 kHz" };
+    ValueChip thresholdChip{ processor.stateManager, "threshold", theme, {} };
+};
+} // namespace
+
+TEST_F (ValueChipTest, UnknownIdGivesADisabledChip)
+{
+    ValueChip chip (processor.stateManager, "nope", theme, "x");
+    EXPECT_FALSE (chip.isEnabled());
+    chip.setBounds (0, 0, 80, 24);
+    tamo::test::click (chip, { 10.0f, 10.0f });
+    EXPECT_EQ (chip.getEditor(), nullptr);
+    EXPECT_EQ (freqChip.getProperties()["tamoTooltip"].toString(), "Frequency: Split-Frequenz 2-12 kHz");
+    EXPECT_FALSE (thresholdChip.getProperties().contains ("tamoTooltip"));
+}
+
+TEST_F (ValueChipTest, DragStartsAfterMoreThanThreePixels)
+{
+    const float before = normalised ("threshold");
+    tamo::test::drag (thresholdChip, { 40.0f, 12.0f }, { 40.0f, 9.0f }, {}, 1);
+    EXPECT_EQ (normalised ("threshold"), before);
+    EXPECT_NE (thresholdChip.getEditor(), nullptr) << "a move of 3 pixels still counts as a click";
+
+    tamo::test::drag (thresholdChip, { 40.0f, 12.0f }, { 40.0f, 8.0f }, {}, 1);
+    EXPECT_NEAR (normalised ("threshold"), before + 4.0f / 220.0f, 0.001f);
+}
+
+TEST_F (ValueChipTest, DragScalesAre220PixelsAnd900WithShift)
+{
+    setPlain ("threshold", -30.0f);
+    tamo::test::drag (thresholdChip, { 40.0f, 200.0f }, { 40.0f, 90.0f });
+    EXPECT_FLOAT_EQ (plain ("threshold"), 0.0f);
+
+    setPlain ("threshold", -30.0f);
+    tamo::test::drag (thresholdChip, { 40.0f, 200.0f }, { 40.0f, 90.0f }, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (plain ("threshold"), -30.0f + 60.0f * 110.0f / 900.0f, 0.01f);
+
+    setPlain ("threshold", -30.0f);
+    tamo::test::drag (thresholdChip, { 40.0f, 10.0f }, { 40.0f, 400.0f });
+    EXPECT_FLOAT_EQ (plain ("threshold"), -60.0f) << "clamped at the bottom";
+}
+
+TEST_F (ValueChipTest, ADragIsOneUndoStepAndOneGesture)
+{
+    GestureCounter gestures;
+    auto& parameter = processor.stateManager.getParameter ("threshold");
+    parameter.addListener (&gestures);
+    const float before = plain ("threshold");
+
+    const juce::Point<float> start (40.0f, 100.0f);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    thresholdChip.mouseDown (tamo::test::mouseEvent (thresholdChip, start, start, held));
+    for (float y : { 95.0f, 80.0f, 60.0f, 40.0f })
+    {
+        thresholdChip.mouseDrag (tamo::test::mouseEvent (thresholdChip, { 40.0f, y }, start, held, 1, true));
+        pumpMessages (60); // the state records intermediate values
+    }
+    thresholdChip.mouseUp (tamo::test::mouseEvent (thresholdChip, { 40.0f, 40.0f }, start, {}, 1, true));
+    pumpMessages (120);
+    parameter.removeListener (&gestures);
+
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+    EXPECT_GT (plain ("threshold"), before);
+
+    auto& undo = processor.stateManager.undoManager;
+    ASSERT_TRUE (undo.undo());
+    pumpMessages (60);
+    EXPECT_FLOAT_EQ (plain ("threshold"), before);
+    EXPECT_FALSE (undo.canUndo());
+}
+
+TEST_F (ValueChipTest, DoubleClickReturnsToTheDefault)
+{
+    setPlain ("freq", 9000.0f);
+    freqChip.mouseDoubleClick (tamo::test::mouseEvent (freqChip, { 10.0f, 10.0f }, { 10.0f, 10.0f }, {}, 2));
+    EXPECT_NEAR (plain ("freq"), 6000.0f, 0.05f);
+}
+
+TEST_F (ValueChipTest, TypedValuesInSkinMode)
+{
+    freqChip.skinned = thresholdChip.skinned = true;
+
+    typeInto (freqChip, "8k", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 8000.0f, 0.05f);
+
+    typeInto (freqChip, "8,5k", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 8500.0f, 0.05f);
+
+    typeInto (freqChip, "3500", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 3500.0f, 0.05f);
+
+    typeInto (thresholdChip, minusSign + "12", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("threshold"), -12.0f, 0.001f);
+
+    typeInto (thresholdChip, "-7,5 dB", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("threshold"), -7.5f, 0.001f);
+}
+
+TEST_F (ValueChipTest, NormalisationOnlyScalesFrequencies)
+{
+    auto& freq = processor.stateManager.getParameter ("freq");
+    auto& threshold = processor.stateManager.getParameter ("threshold");
+    EXPECT_EQ (ValueChip::normaliseTypedText (" 6.5 kHz ", freq), "6500.000");
+    EXPECT_EQ (ValueChip::normaliseTypedText ("6500 Hz", freq), "6500 Hz");
+    EXPECT_EQ (ValueChip::normaliseTypedText (minusSign + "3,5k", threshold), "-3.5k");
+}
+
+TEST_F (ValueChipTest, EscapeAndEmptyTextLeaveTheValueAlone)
+{
+    freqChip.skinned = true;
+    setPlain ("freq", 7000.0f);
+
+    typeInto (freqChip, "3k", juce::KeyPress::escapeKey);
+    EXPECT_NEAR (plain ("freq"), 7000.0f, 0.05f);
+
+    typeInto (freqChip, {}, juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 7000.0f, 0.05f);
+}
+
+TEST_F (ValueChipTest, TheEditorIsDeletedLaterAndFocusLossCommits)
+{
+    tamo::test::click (freqChip, { 40.0f, 12.0f });
+    ASSERT_NE (freqChip.getEditor(), nullptr);
+    auto& typing = *freqChip.getEditor();
+    juce::Component::SafePointer<juce::TextEditor> editor (&typing);
+    EXPECT_EQ (typing.getText(), "6.0 kHz");
+    EXPECT_EQ (typing.getBounds(), juce::Rectangle<int> (2, 2, 76, 20));
+
+    typing.setText ("4000", false);
+    typing.focusLost (juce::Component::focusChangedDirectly);
+    pumpMessages (10);
+    EXPECT_EQ (freqChip.getEditor(), nullptr);
+    pumpMessages (60);
+    EXPECT_EQ (editor, nullptr);
+    EXPECT_NEAR (plain ("freq"), 4000.0f, 0.05f);
+}
+
+TEST_F (ValueChipTest, SkinTextSitsOnTheBaselineAndShrinksToTheMaximumWidth)
+{
+    setPlain ("threshold", -12.0f);
+    thresholdChip.setBounds (0, 0, 200, 40);
+    thresholdChip.skinned = true;
+    thresholdChip.skin.font = juce::Font (30.0f);
+    thresholdChip.skin.colour = juce::Colours::black;
+    thresholdChip.skin.origin = { 100.0f, 30.0f };
+
+    const auto inkBounds = [this]
+    {
+        const auto image = tamo::test::snapshot (thresholdChip);
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                        : ink.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+        return ink;
+    };
+
+    const auto wide = inkBounds();
+    EXPECT_LE (wide.getBottom(), 31) << "baseline at y = 30";
+    EXPECT_NEAR (wide.getCentreX(), 100, 3);
+    const float naturalWidth = juce::Font (30.0f).getStringWidthFloat (minusSign + "12.0 dB");
+    ASSERT_GT (naturalWidth, 80.0f);
+
+    thresholdChip.skin.maxWidth = 80.0f;
+    const auto narrow = inkBounds();
+    EXPECT_LE (narrow.getWidth(), 81);
+    EXPECT_GT (narrow.getWidth(), 70);
+    EXPECT_NEAR (narrow.getCentreX(), 100, 3);
+}
