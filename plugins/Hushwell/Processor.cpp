@@ -1,6 +1,12 @@
 #include "plugins/Hushwell/Processor.h"
 
 #include "core/ParameterFactory.h"
+#include "dsp/AtomicExtremes.h"
+#include "dsp/FastMath.h"
+#include "dsp/Float4.h"
+#include "dsp/GainComputer.h"
+
+#include <cmath>
 
 namespace tamo::plugins::hushwell
 {
@@ -82,15 +88,194 @@ std::atomic<float>* Processor::rawValue (const char* id)
     return value != nullptr ? value : &missing;
 }
 
-void Processor::prepareDsp (double, int)
+void Processor::prepareCrossover (double sampleRate)
 {
+    for (auto& filter : crossover)
+        filter.prepare (sampleRate);
+    appliedSplitHz = -1.0f;
+    setSplitFrequency (1000.0f);
+}
+
+void Processor::setSplitFrequency (float hz)
+{
+    const double sampleRate = crossover[0].sampleRate;
+    const float corner = hz < 5.0f ? 5.0f : juce::jmin ((float) (0.49 * sampleRate), hz);
+    if (corner == appliedSplitHz)
+        return;
+
+    for (size_t i = 0; i < crossover.size(); ++i)
+    {
+        const int type = i < 2 ? dsp::StateVariableFilter::lowPass : dsp::StateVariableFilter::highPass;
+        crossover[i].setParameters (type, corner, splitQ, 0.0f);
+        crossover[i].updateCoefficients();
+    }
+    appliedSplitHz = corner;
+}
+
+void Processor::prepareDsp (double sampleRate, int subBlockLimit)
+{
+    prepareCrossover (sampleRate);
+    for (auto& filter : crossover)
+        filter.reset();
+    setSplitFrequency (freqValue->load());
+
+    detector.rmsMode = 1;
+    detector.sampleRate = sampleRate;
+    detector.attackWhenFalling = 0;
+    detector.state = 0.0f;
+    detector.attackMs = detectorAttackMs;
+    detector.releaseMs = detectorReleaseMs;
+    detector.updateCoefficients();
+
+    gainSmoother.sampleRate = sampleRate;
+    gainSmoother.attackWhenFalling = 1;
+    gainSmoother.attackMs = smootherAttackMs;
+    gainSmoother.releaseMs = smootherReleaseMs;
+    gainSmoother.updateCoefficients();
+    gainSmoother.state = 0.0f;
+
+    listenRamp.reset ((int) std::floor (rampSeconds * sampleRate));
+    listenRamp.setCurrentAndTargetValue (listenValue->load() > 0.5f ? 1.0f : 0.0f);
+
+    bypassFader.prepare (sampleRate, subBlockLimit);
+
     if (getLatencySamples() != 0)
         setLatencySamples (0);
 }
 
-void Processor::processDsp (juce::AudioBuffer<float>&)
+void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
-    // Audio passes through unchanged until the de-esser's signal path is in place.
+    inputMeter.update (buffer);
+    bypassFader.captureDry (buffer);
+
+    setSplitFrequency (freqValue->load (std::memory_order_relaxed));
+    thresholdDb = thresholdValue->load (std::memory_order_relaxed);
+    ratio = fixedRatio;
+    kneeDb = fixedKneeDb;
+    const float rangeDb = rangeValue->load (std::memory_order_relaxed);
+    listenRamp.setTargetValue (listenValue->load (std::memory_order_relaxed) > 0.5f ? 1.0f : 0.0f);
+
+    const int numSamples = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    const float blockMin = buffer.getNumChannels() >= 2
+                               ? runSignalPath<true> (left, buffer.getWritePointer (1), numSamples, rangeDb)
+                               : runSignalPath<false> (left, left, numSamples, rangeDb);
+
+    for (auto& element : gainReductionDb)
+        dsp::lowerToMinimum (element, blockMin);
+
+    outputMeter.update (buffer);
+
+    const bool bypassed = bypassParameter != nullptr && bypassParameter->get();
+    bypassFader.mixIn (buffer, bypassed);
+}
+
+/*  The per-sample loop. The eight filter ticks (low-pass and high-pass cascades of both channels)
+    run as two four-lane steps, lanes (low L, low R, high L, high R); levels are handled as power
+    in the log2 domain, so the detector needs no square root, and log2 and 2^x are polynomials.
+    A mono block runs its one channel in both lanes, so the detector sees the high band twice.
+    Everything lives in locals for the block (the sample pointers could alias members). */
+template <bool stereo>
+float Processor::runSignalPath (float* left, float* right, int numSamples, float rangeDb) noexcept
+{
+    using dsp::Float4;
+
+    struct Stage
+    {
+        Float4 a1, a2, a3, m0, m1, m2, ic1, ic2;
+
+        Stage (const dsp::StateVariableFilter& lowPass, const dsp::StateVariableFilter& highPass) noexcept
+        {
+            const auto both = [] (float l, float h) { return Float4::make (l, l, h, h); };
+            a1 = both (lowPass.a1, highPass.a1);
+            a2 = both (lowPass.a2, highPass.a2);
+            a3 = both (lowPass.a3, highPass.a3);
+            m0 = both (lowPass.m0, highPass.m0);
+            m1 = both (lowPass.m1, highPass.m1);
+            m2 = both (lowPass.m2, highPass.m2);
+            ic1 = Float4::make (lowPass.state[0].ic1eq, lowPass.state[1].ic1eq, highPass.state[0].ic1eq,
+                                highPass.state[1].ic1eq);
+            ic2 = Float4::make (lowPass.state[0].ic2eq, lowPass.state[1].ic2eq, highPass.state[0].ic2eq,
+                                highPass.state[1].ic2eq);
+        }
+
+        // Same operations in the same order as StateVariableFilter::processSample.
+        Float4 tick (Float4 x) noexcept
+        {
+            const Float4 u = x - ic2;
+            const Float4 band = a1 * ic1 + a2 * u;
+            const Float4 low = ic2 + a2 * ic1 + a3 * u;
+            ic1 = band + band - ic1;
+            ic2 = low + low - ic2;
+            return m0 * x + m1 * band + m2 * low;
+        }
+
+        void storeInto (dsp::StateVariableFilter& lowPass, dsp::StateVariableFilter& highPass) const noexcept
+        {
+            float c1[4], c2[4];
+            ic1.store (c1);
+            ic2.store (c2);
+            lowPass.state[0] = { c1[0], c2[0] };
+            lowPass.state[1] = { c1[1], c2[1] };
+            highPass.state[0] = { c1[2], c2[2] };
+            highPass.state[1] = { c1[3], c2[3] };
+        }
+    };
+
+    Stage first (crossover[0], crossover[2]);
+    Stage second (crossover[1], crossover[3]);
+    auto localDetector = detector;
+    auto localSmoother = gainSmoother;
+    auto localListen = listenRamp;
+
+    // Below the start of the knee there is no reduction: compare power there and skip the log.
+    constexpr float dbPerLog2Power = 3.0102999566f; // 10 log10 (2)
+    constexpr float log2PerDb = 0.16609640474f;     // log2 (10) / 20
+    const float slope = 1.0f / ratio - 1.0f;
+    const float quietDb = kneeDb > 0.0f ? thresholdDb - 0.5f * kneeDb : thresholdDb;
+    const float quietPower = quietDb > levelFloorDb ? std::pow (10.0f, 0.1f * quietDb) : -1.0f;
+
+    float blockMin = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float xl = left[i];
+        const float xr = stereo ? right[i] : xl;
+        const Float4 bands = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
+
+        const Float4 squares = bands * bands;
+        const float power = localDetector.process (0.5f * (squares.lane2() + squares.lane3()));
+
+        float reduction = 0.0f;
+        if (power > quietPower)
+        {
+            const float levelDb =
+                power > 0.0f ? juce::jmax (dbPerLog2Power * dsp::fastmath::log2 (power), levelFloorDb) : levelFloorDb;
+            reduction = dsp::softKneeReduction (levelDb - thresholdDb, slope, kneeDb);
+        }
+
+        const float smoothed = localSmoother.process (juce::jmax (-rangeDb, reduction));
+        blockMin = juce::jmin (blockMin, smoothed);
+
+        float gain = 1.0f;
+        if (smoothed <= gainFloorDb)
+            gain = 0.0f;
+        else if (smoothed < -1.0e-5f)
+            gain = dsp::fastmath::exp2 (log2PerDb * smoothed);
+
+        const float lowWeight = 1.0f - localListen.getNextValue();
+        const Float4 mixed = (bands * Float4::make (lowWeight, lowWeight, gain, gain)).foldPairs();
+        left[i] = mixed.lane0();
+        if (stereo)
+            right[i] = mixed.lane1();
+    }
+
+    first.storeInto (crossover[0], crossover[2]);
+    second.storeInto (crossover[1], crossover[3]);
+    detector = localDetector;
+    gainSmoother = localSmoother;
+    listenRamp = localListen;
+    return blockMin;
 }
 
 juce::AudioProcessorEditor* Processor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
