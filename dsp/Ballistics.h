@@ -17,6 +17,23 @@ public:
         return state;
     }
 
+    /** The same step as process() without a data-dependent branch (the input of a detector
+        jumps above and below its state at random, which defeats branch prediction). The state
+        moves by (state - input) x coefficient, and of the two candidate products the wanted one
+        is always the larger (or always the smaller), depending on the direction and on which
+        coefficient is the faster one. */
+    float processWithoutBranch (float input) noexcept
+    {
+        const float difference = state - input;
+        const float withAttack = difference * attackCoeff;
+        const float withRelease = difference * releaseCoeff;
+        const bool wantLarger = (attackWhenFalling == 0) == (attackCoeff <= releaseCoeff);
+        const float larger = withAttack > withRelease ? withAttack : withRelease;
+        const float smaller = withAttack < withRelease ? withAttack : withRelease;
+        state = input + (wantLarger ? larger : smaller);
+        return state;
+    }
+
     double sampleRate = 44100.0;
     float attackMs = 0.0f;
     float releaseMs = 0.0f;

@@ -30,6 +30,21 @@ struct Float4
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
     float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
     float lane3() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); }
+
+    /** (low, low, high, high). */
+    static Float4 pairs (float low, float high) noexcept
+    {
+        return { _mm_shuffle_ps (_mm_set_ss (low), _mm_set_ss (high), _MM_SHUFFLE (0, 0, 0, 0)) };
+    }
+    static Float4 min (Float4 a, Float4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    static Float4 max (Float4 a, Float4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+    /** Per lane: a > b ? ifGreater : otherwise. */
+    static Float4 selectGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
+    {
+        const __m128 mask = _mm_cmpgt_ps (a.v, b.v);
+        return { _mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)) };
+    }
+    static bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
 #else
     float v[4];
 
@@ -60,6 +75,33 @@ struct Float4
     float lane1() const noexcept { return v[1]; }
     float lane2() const noexcept { return v[2]; }
     float lane3() const noexcept { return v[3]; }
+
+    static Float4 pairs (float low, float high) noexcept { return { { low, low, high, high } }; }
+    static Float4 min (Float4 a, Float4 b) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = b.v[i] < a.v[i] ? b.v[i] : a.v[i];
+        return r;
+    }
+    static Float4 max (Float4 a, Float4 b) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = a.v[i] < b.v[i] ? b.v[i] : a.v[i];
+        return r;
+    }
+    static Float4 selectGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = a.v[i] > b.v[i] ? ifGreater.v[i] : otherwise.v[i];
+        return r;
+    }
+    static bool anyGreater (Float4 a, Float4 b) noexcept
+    {
+        return a.v[0] > b.v[0] || a.v[1] > b.v[1] || a.v[2] > b.v[2] || a.v[3] > b.v[3];
+    }
 #endif
 };
 } // namespace tamo::dsp

@@ -170,11 +170,18 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     bypassFader.mixIn (buffer, bypassed);
 }
 
-/*  The per-sample loop. The eight filter ticks (low-pass and high-pass cascades of both channels)
-    run as two four-lane steps, lanes (low L, low R, high L, high R); levels are handled as power
-    in the log2 domain, so the detector needs no square root, and log2 and 2^x are polynomials.
-    A mono block runs its one channel in both lanes, so the detector sees the high band twice.
-    Everything lives in locals for the block (the sample pointers could alias members). */
+/*  The signal path runs in chunks of up to 64 samples, in passes, so that no long chain of
+    dependent operations runs from one input sample to its output:
+    1. per sample: the eight filter ticks (low-pass and high-pass cascades of both channels) as two
+       four-lane steps with lanes (low L, low R, high L, high R), and the detector, which follows
+       the power of the high band (levels stay in the power domain: no square root is needed);
+    2. four samples at once: level in dB from a polynomial log2, gain computer, range;
+    3. per sample: the gain smoother;
+    4. four samples at once: gain from a polynomial 2^x;
+    5. per sample: listen weight and the sum of the weighted bands.
+    Quiet stretches skip the log, and unreduced stretches skip the 2^x. A mono block runs its one
+    channel in both lanes, so the detector sees the high band twice. State lives in locals for the
+    block (the sample pointers could alias members). */
 template <bool stereo>
 float Processor::runSignalPath (float* left, float* right, int numSamples, float rangeDb) noexcept
 {
@@ -186,13 +193,12 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
 
         Stage (const dsp::StateVariableFilter& lowPass, const dsp::StateVariableFilter& highPass) noexcept
         {
-            const auto both = [] (float l, float h) { return Float4::make (l, l, h, h); };
-            a1 = both (lowPass.a1, highPass.a1);
-            a2 = both (lowPass.a2, highPass.a2);
-            a3 = both (lowPass.a3, highPass.a3);
-            m0 = both (lowPass.m0, highPass.m0);
-            m1 = both (lowPass.m1, highPass.m1);
-            m2 = both (lowPass.m2, highPass.m2);
+            a1 = Float4::pairs (lowPass.a1, highPass.a1);
+            a2 = Float4::pairs (lowPass.a2, highPass.a2);
+            a3 = Float4::pairs (lowPass.a3, highPass.a3);
+            m0 = Float4::pairs (lowPass.m0, highPass.m0);
+            m1 = Float4::pairs (lowPass.m1, highPass.m1);
+            m2 = Float4::pairs (lowPass.m2, highPass.m2);
             ic1 = Float4::make (lowPass.state[0].ic1eq, lowPass.state[1].ic1eq, highPass.state[0].ic1eq,
                                 highPass.state[1].ic1eq);
             ic2 = Float4::make (lowPass.state[0].ic2eq, lowPass.state[1].ic2eq, highPass.state[0].ic2eq,
@@ -222,52 +228,99 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
         }
     };
 
+    constexpr int chunk = 64;
+    alignas (16) float bands[chunk * 4];
+    alignas (16) float power[chunk];
+    alignas (16) float gainDb[chunk];
+    alignas (16) float gain[chunk];
+
     Stage first (crossover[0], crossover[2]);
     Stage second (crossover[1], crossover[3]);
     auto localDetector = detector;
     auto localSmoother = gainSmoother;
     auto localListen = listenRamp;
 
-    // Below the start of the knee there is no reduction: compare power there and skip the log.
     constexpr float dbPerLog2Power = 3.0102999566f; // 10 log10 (2)
     constexpr float log2PerDb = 0.16609640474f;     // log2 (10) / 20
     const float slope = 1.0f / ratio - 1.0f;
+    // At or below the start of the knee there is no reduction: compare power there, skip the log.
     const float quietDb = kneeDb > 0.0f ? thresholdDb - 0.5f * kneeDb : thresholdDb;
-    const float quietPower = quietDb > levelFloorDb ? std::pow (10.0f, 0.1f * quietDb) : -1.0f;
+    const Float4 quietPower = Float4::broadcast (quietDb > levelFloorDb ? std::pow (10.0f, 0.1f * quietDb) : -1.0f);
+    const Float4 smallestPower = Float4::broadcast (1.0e-30f);
+    const Float4 floorDb = Float4::broadcast (levelFloorDb);
+    const Float4 deepest = Float4::broadcast (-rangeDb);
+    const Float4 unity = Float4::broadcast (1.0f);
+    const Float4 zero = Float4::broadcast (0.0f);
+    // Closer to 0 dB than this, the gain is taken as exactly 1 (an error of about 1e-6).
+    const Float4 negligibleDb = Float4::broadcast (-1.0e-5f);
+    const Float4 silentDb = Float4::broadcast (gainFloorDb);
 
     float blockMin = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const float xl = left[i];
-        const float xr = stereo ? right[i] : xl;
-        const Float4 bands = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
+        const int n = juce::jmin (chunk, numSamples - start);
+        const int rounded = (n + 3) & ~3;
+        float* const l = left + start;
+        float* const r = right + start;
 
-        const Float4 squares = bands * bands;
-        const float power = localDetector.process (0.5f * (squares.lane2() + squares.lane3()));
-
-        float reduction = 0.0f;
-        if (power > quietPower)
+        for (int i = 0; i < n; ++i)
         {
-            const float levelDb =
-                power > 0.0f ? juce::jmax (dbPerLog2Power * dsp::fastmath::log2 (power), levelFloorDb) : levelFloorDb;
-            reduction = dsp::softKneeReduction (levelDb - thresholdDb, slope, kneeDb);
+            const float xl = l[i];
+            const float xr = stereo ? r[i] : xl;
+            const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
+            split.store (bands + 4 * i);
+            const Float4 squares = split * split;
+            power[i] = localDetector.processWithoutBranch (0.5f * (squares.lane2() + squares.lane3()));
+        }
+        for (int i = n; i < rounded; ++i)
+            power[i] = 0.0f;
+
+        for (int i = 0; i < rounded; i += 4)
+        {
+            const Float4 p = Float4::load (power + i);
+            Float4 target = zero;
+            if (Float4::anyGreater (p, quietPower))
+            {
+                const Float4 levelDb = Float4::max (
+                    Float4::broadcast (dbPerLog2Power) * dsp::fastmath::log2 (Float4::max (p, smallestPower)), floorDb);
+                const Float4 over = levelDb - Float4::broadcast (thresholdDb);
+                target = Float4::max (deepest, dsp::fastmath::softKneeReduction (over, slope, kneeDb));
+            }
+            target.store (gainDb + i);
         }
 
-        const float smoothed = localSmoother.process (juce::jmax (-rangeDb, reduction));
-        blockMin = juce::jmin (blockMin, smoothed);
+        for (int i = 0; i < n; ++i)
+        {
+            const float smoothed = localSmoother.processWithoutBranch (gainDb[i]);
+            gainDb[i] = smoothed;
+            blockMin = juce::jmin (blockMin, smoothed);
+        }
+        for (int i = n; i < rounded; ++i)
+            gainDb[i] = 0.0f;
 
-        float gain = 1.0f;
-        if (smoothed <= gainFloorDb)
-            gain = 0.0f;
-        else if (smoothed < -1.0e-5f)
-            gain = dsp::fastmath::exp2 (log2PerDb * smoothed);
+        for (int i = 0; i < rounded; i += 4)
+        {
+            const Float4 smoothed = Float4::load (gainDb + i);
+            Float4 g = unity;
+            if (Float4::anyGreater (negligibleDb, smoothed))
+            {
+                const Float4 exact =
+                    dsp::fastmath::exp2 (Float4::broadcast (log2PerDb) * Float4::max (smoothed, silentDb));
+                g = Float4::selectGreater (smoothed, silentDb,
+                                           Float4::selectGreater (smoothed, negligibleDb, unity, exact), zero);
+            }
+            g.store (gain + i);
+        }
 
-        const float lowWeight = 1.0f - localListen.getNextValue();
-        const Float4 mixed = (bands * Float4::make (lowWeight, lowWeight, gain, gain)).foldPairs();
-        left[i] = mixed.lane0();
-        if (stereo)
-            right[i] = mixed.lane1();
+        for (int i = 0; i < n; ++i)
+        {
+            const float lowWeight = 1.0f - localListen.getNextValue();
+            const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
+            l[i] = mixed.lane0();
+            if (stereo)
+                r[i] = mixed.lane1();
+        }
     }
 
     first.storeInto (crossover[0], crossover[2]);
