@@ -63,7 +63,7 @@ public:
             if (inPeriod >= burstStart && inPeriod < burstStart + burst)
                 hiss = 0.5 - 0.5 * std::cos (2.0 * pi * (inPeriod - burstStart) / burst);
 
-            const float s = (float) (0.18 * syllable * voiced) + (float) (0.9 * hiss) * sibilance();
+            const float s = (float) (0.18 * syllable * voiced) + (float) (0.45 * hiss) * sibilance();
             for (int c = 0; c < channels; ++c)
                 buffer.setSample (c, i, s);
         }
