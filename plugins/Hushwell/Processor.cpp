@@ -174,7 +174,8 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     dependent operations runs from one input sample to its output:
     1. per sample: the eight filter ticks (low-pass and high-pass cascades of both channels) as two
        four-lane steps with lanes (low L, low R, high L, high R), and the detector, which follows
-       the power of the high band (levels stay in the power domain: no square root is needed);
+       the power of the high band (levels stay in the power domain: no square root is needed; in
+       peak mode the followed magnitude is squared);
     2. four samples at once: level in dB from a polynomial log2, gain computer, range;
     3. per sample: the gain smoother;
     4. four samples at once: gain from a polynomial 2^x;
@@ -237,6 +238,7 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
     Stage first (crossover[0], crossover[2]);
     Stage second (crossover[1], crossover[3]);
     auto localDetector = detector;
+    const bool rmsDetector = detector.rmsMode != 0; // the product's mode; peak mode follows magnitudes
     auto localSmoother = gainSmoother;
     auto localListen = listenRamp;
 
@@ -271,7 +273,14 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
             const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
             split.store (bands + 4 * i);
             const Float4 squares = split * split;
-            power[i] = localDetector.processWithoutBranch (0.5f * (squares.lane2() + squares.lane3()));
+            if (rmsDetector)
+                power[i] = localDetector.processWithoutBranch (0.5f * (squares.lane2() + squares.lane3()));
+            else
+            {
+                const float peak =
+                    localDetector.processWithoutBranch (std::sqrt (juce::jmax (squares.lane2(), squares.lane3())));
+                power[i] = peak * peak;
+            }
         }
         for (int i = n; i < rounded; ++i)
             power[i] = 0.0f;

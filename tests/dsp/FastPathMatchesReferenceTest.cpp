@@ -47,7 +47,7 @@ struct Deviation
 /** Runs the real processor and the reference side by side over one signal; returns the largest
     output difference and the largest difference of the per-block deepest gain. */
 Deviation compare (const juce::AudioBuffer<float>& input, double sampleRate, const SettingsCase& settings,
-                   Blocks blocks)
+                   Blocks blocks, bool rmsDetector = true)
 {
     constexpr int announcedBlock = 512;
     const int channels = input.getNumChannels();
@@ -56,8 +56,9 @@ Deviation compare (const juce::AudioBuffer<float>& input, double sampleRate, con
     auto processor = tamo::test::makePreparedProcessor (sampleRate, announcedBlock, channels,
                                                         [&] (auto& p) { applyToProcessor (p, settings.first); });
 
+    processor->detector.rmsMode = rmsDetector ? 1 : 0;
     ReferenceDeEsser reference;
-    reference.prepare (sampleRate, announcedBlock, settings.first);
+    reference.prepare (sampleRate, announcedBlock, settings.first, rmsDetector);
 
     juce::AudioBuffer<float> fast (input), exact (input);
     juce::MidiBuffer midi;
@@ -139,6 +140,18 @@ TEST_P (FastPathMatchesReference, OutputWithin1e4AndGainWithinHundredthDb)
             EXPECT_LE (deviation.output, 1.0e-4f);
             EXPECT_LE (deviation.gainDb, 0.01f);
         }
+}
+
+TEST (FastPathMatchesReferenceInPeakMode, OutputWithin1e4AndGainWithinHundredthDb)
+{
+    const auto input = makeSignal (Signal::noiseBursts, 48000.0);
+    for (const auto& settings : settingsCases)
+    {
+        SCOPED_TRACE (settings.name);
+        const auto deviation = compare (input, 48000.0, settings, Blocks::small, false);
+        EXPECT_LE (deviation.output, 1.0e-4f);
+        EXPECT_LE (deviation.gainDb, 0.01f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndSignals, FastPathMatchesReference,

@@ -17,7 +17,7 @@ float referenceReductionDb (float levelDb, float thresholdDb, float ratio, float
     return slope * (over + kneeDb / 2.0f) * (over + kneeDb / 2.0f) / (2.0f * kneeDb);
 }
 
-void ReferenceDeEsser::prepare (double newSampleRate, int maxSubBlock, const Settings& initial)
+void ReferenceDeEsser::prepare (double newSampleRate, int maxSubBlock, const Settings& initial, bool rmsMode)
 {
     sampleRate = newSampleRate;
     for (auto& filter : crossover)
@@ -25,7 +25,7 @@ void ReferenceDeEsser::prepare (double newSampleRate, int maxSubBlock, const Set
     setSplitFrequency (initial.freqHz);
 
     detector = {};
-    detector.rmsMode = 1;
+    detector.rmsMode = rmsMode ? 1 : 0;
     detector.sampleRate = sampleRate;
     detector.attackMs = 0.5f;
     detector.releaseMs = 60.0f;
@@ -77,7 +77,9 @@ float ReferenceDeEsser::process (juce::AudioBuffer<float>& buffer, const Setting
             highR = crossover[3].processSample (1, crossover[2].processSample (1, right[i]));
         }
 
-        const float level = std::sqrt (std::max (detector.process (0.5f * (highL * highL + highR * highR)), 0.0f));
+        const float level = detector.rmsMode != 0
+                                ? std::sqrt (std::max (detector.process (0.5f * (highL * highL + highR * highR)), 0.0f))
+                                : detector.process (std::max (std::abs (highL), std::abs (highR)));
         const float levelDb = level > 0.0f ? std::max (20.0f * std::log10 (level), -120.0f) : -120.0f;
         const float target = std::max (-settings.rangeDb, referenceReductionDb (levelDb, thresholdDb, ratio, kneeDb));
         const float smoothed = gainSmoother.process (target);

@@ -24,7 +24,7 @@ public:
         bool bypass = false;
     };
 
-    void prepare (double sampleRate, int maxSubBlock, const Settings& initial);
+    void prepare (double sampleRate, int maxSubBlock, const Settings& initial, bool rmsMode = true);
 
     /** Processes one sub-block in place; returns the deepest smoothed gain (dB) of the block. */
     float process (juce::AudioBuffer<float>& buffer, const Settings& settings);
