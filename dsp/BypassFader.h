@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tamo::dsp
+{
+/** Crossfades between the dry input of a sub-block and its processed output over 30 ms, so that
+    switching bypass never clicks; fully bypassed, the output is the input unchanged. */
+class BypassFader
+{
+public:
+    static constexpr int numChannels = 2;
+
+    /** Allocates the dry copy; call before audio runs. */
+    void prepare (double sampleRate, int maxSubBlock);
+    void captureDry (const juce::AudioBuffer<float>& buffer) noexcept;
+    void mixIn (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix;
+    juce::AudioBuffer<float> dry;
+};
+} // namespace tamo::dsp

@@ -1,0 +1,108 @@
+#pragma once
+
+// Four floats processed together: SSE2 on x86 (baseline on x86-64), plain scalar code elsewhere.
+#if !defined(TAMO_DSP_FORCE_SCALAR) \
+    && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#    define TAMO_DSP_SSE2 1
+#    include <emmintrin.h>
+#else
+#    define TAMO_DSP_SSE2 0
+#endif
+
+namespace tamo::dsp
+{
+struct Float4
+{
+#if TAMO_DSP_SSE2
+    __m128 v;
+
+    static Float4 make (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+    /** (a0 + a2, a1 + a3, ...): folds the upper pair onto the lower one. */
+    Float4 foldPairs() const noexcept { return { _mm_add_ps (v, _mm_movehl_ps (v, v)) }; }
+    float lane0() const noexcept { return _mm_cvtss_f32 (v); }
+    float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
+    float lane3() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); }
+
+    /** (low, low, high, high). */
+    static Float4 pairs (float low, float high) noexcept
+    {
+        return { _mm_shuffle_ps (_mm_set_ss (low), _mm_set_ss (high), _MM_SHUFFLE (0, 0, 0, 0)) };
+    }
+    static Float4 min (Float4 a, Float4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    static Float4 max (Float4 a, Float4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+    /** Per lane: a > b ? ifGreater : otherwise. */
+    static Float4 selectGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
+    {
+        const __m128 mask = _mm_cmpgt_ps (a.v, b.v);
+        return { _mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)) };
+    }
+    static bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
+#else
+    float v[4];
+
+    static Float4 make (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = v[i];
+    }
+
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept
+    {
+        return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } };
+    }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept
+    {
+        return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } };
+    }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept
+    {
+        return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } };
+    }
+
+    Float4 foldPairs() const noexcept { return { { v[0] + v[2], v[1] + v[3], v[2] + v[2], v[3] + v[3] } }; }
+    float lane0() const noexcept { return v[0]; }
+    float lane1() const noexcept { return v[1]; }
+    float lane2() const noexcept { return v[2]; }
+    float lane3() const noexcept { return v[3]; }
+
+    static Float4 pairs (float low, float high) noexcept { return { { low, low, high, high } }; }
+    static Float4 min (Float4 a, Float4 b) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = b.v[i] < a.v[i] ? b.v[i] : a.v[i];
+        return r;
+    }
+    static Float4 max (Float4 a, Float4 b) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = a.v[i] < b.v[i] ? b.v[i] : a.v[i];
+        return r;
+    }
+    static Float4 selectGreater (Float4 a, Float4 b, Float4 ifGreater, Float4 otherwise) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = a.v[i] > b.v[i] ? ifGreater.v[i] : otherwise.v[i];
+        return r;
+    }
+    static bool anyGreater (Float4 a, Float4 b) noexcept
+    {
+        return a.v[0] > b.v[0] || a.v[1] > b.v[1] || a.v[2] > b.v[2] || a.v[3] > b.v[3];
+    }
+#endif
+};
+} // namespace tamo::dsp

@@ -1,0 +1,67 @@
+// hushwell-render: runs the de-esser over an audio file, as a host would.
+#include "ProgressBar.h"
+#include "RenderOptions.h"
+#include "RenderPlot.h"
+#include "RenderReport.h"
+#include "Renderer.h"
+
+#include "plugins/Hushwell/Processor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+int complain (const juce::String& message, int exitCode)
+{
+    std::cerr << "hushwell-render: " << message << std::endl;
+    return exitCode;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceRunning; // fonts and the processor want the framework up
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto parsed = tamo::tools::parseRenderOptions (arguments);
+    if (parsed.error.isNotEmpty())
+        return complain (parsed.error, 2);
+    const auto& options = parsed.options;
+
+    if (options.showHelp)
+    {
+        std::cout << tamo::tools::renderUsage();
+        return 0;
+    }
+
+    if (options.listPresets)
+    {
+        tamo::plugins::hushwell::Processor processor;
+        for (const auto& name : processor.presetManager.getAllPresetNames())
+            std::cout << name << "\n";
+        return 0;
+    }
+
+    tamo::tools::RenderResult result;
+    {
+        tamo::tools::ProgressBar progress;
+        result =
+            tamo::tools::Renderer().render (options, [&progress] (double fraction) { progress.update (fraction); });
+    }
+    if (result.error.isNotEmpty())
+        return complain (result.error, 1);
+
+    if (options.plotFile.isNotEmpty())
+        if (const auto error = tamo::tools::writeRenderPlot (result, tamo::tools::Renderer::resolve (options.plotFile));
+            error.isNotEmpty())
+            return complain (error, 1);
+
+    if (options.report != tamo::tools::RenderOptions::Report::none)
+        std::cout << tamo::tools::formatRenderReport (result, options.report) << std::flush;
+    return 0;
+}

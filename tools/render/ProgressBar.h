@@ -1,0 +1,19 @@
+#pragma once
+
+namespace tamo::tools
+{
+/** A one-line progress bar on stderr, redrawn in place; silent when stderr is not a terminal. */
+class ProgressBar
+{
+public:
+    ProgressBar();
+    ~ProgressBar();
+
+    void update (double fraction);
+    void finish();
+
+private:
+    bool enabled;
+    int shownPercent = -1;
+};
+} // namespace tamo::tools

@@ -1,0 +1,101 @@
+#include "RenderOptions.h"
+
+namespace tamo::tools
+{
+juce::String renderUsage()
+{
+    return "usage: hushwell-render [options] INPUT OUTPUT\n"
+           "  --preset NAME        load a factory or user preset first\n"
+           "  --set ID=VALUE       set a parameter in plain units, e.g. freq=7500 threshold=-30\n"
+           "                       range=12 listen=1 bypass=0 (repeatable, applied after --preset)\n"
+           "  --block N            host block size (1 ... 65536), default 512\n"
+           "  --bits 16|24         integer output; WAV is 32-bit float otherwise\n"
+           "  --report text|json   print a summary on stdout\n"
+           "  --plot FILE.png      draw gain reduction, levels and spectra\n"
+           "  --list-presets       print the preset names and exit\n"
+           "INPUT and OUTPUT: WAV, AIFF or FLAC, mono or stereo (output format by extension).\n";
+}
+
+ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
+{
+    ParsedOptions parsed;
+    auto& options = parsed.options;
+    juce::StringArray positional;
+
+    const auto fail = [&parsed] (const juce::String& message)
+    {
+        parsed.error = message;
+        return parsed;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto needsValue = [&] { return i + 1 < arguments.size(); };
+
+        if (argument == "--help" || argument == "-h")
+            options.showHelp = true;
+        else if (argument == "--list-presets")
+            options.listPresets = true;
+        else if (argument == "--preset" || argument == "--set" || argument == "--block" || argument == "--bits"
+                 || argument == "--report" || argument == "--plot")
+        {
+            if (!needsValue())
+                return fail (argument + " needs a value");
+            const auto value = arguments[++i];
+
+            if (argument == "--preset")
+                options.preset = value;
+            else if (argument == "--set")
+            {
+                if (!value.containsChar ('=') || value.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                    return fail ("--set expects ID=VALUE, got \"" + value + "\"");
+                options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                               value.fromFirstOccurrenceOf ("=", false, false).trim());
+            }
+            else if (argument == "--block")
+            {
+                if (!value.containsOnly ("0123456789") || value.isEmpty() || value.length() > 6
+                    || value.getIntValue() < 1 || value.getIntValue() > 65536)
+                    return fail ("--block must be a whole number from 1 to 65536, got \"" + value + "\"");
+                options.blockSize = value.getIntValue();
+            }
+            else if (argument == "--bits")
+            {
+                if (value != "16" && value != "24")
+                    return fail ("--bits must be 16 or 24, got \"" + value + "\"");
+                options.bits = value.getIntValue();
+            }
+            else if (argument == "--report")
+            {
+                if (value == "text")
+                    options.report = RenderOptions::Report::text;
+                else if (value == "json")
+                    options.report = RenderOptions::Report::json;
+                else
+                    return fail ("--report must be text or json, got \"" + value + "\"");
+            }
+            else
+            {
+                if (!value.endsWithIgnoreCase (".png"))
+                    return fail ("--plot writes a PNG file: the name must end in .png, got \"" + value + "\"");
+                options.plotFile = value;
+            }
+        }
+        else if (argument.startsWith ("-") && argument.length() > 1)
+            return fail ("unknown option " + argument + " (see --help)");
+        else
+            positional.add (argument);
+    }
+
+    if (options.showHelp || options.listPresets)
+        return parsed;
+
+    if (positional.size() != 2)
+        return fail (positional.size() < 2 ? "expected INPUT and OUTPUT files (see --help)"
+                                           : "too many file names: expected only INPUT and OUTPUT");
+    options.input = positional[0];
+    options.output = positional[1];
+    return parsed;
+}
+} // namespace tamo::tools

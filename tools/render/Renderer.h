@@ -1,0 +1,60 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <functional>
+#include <vector>
+
+namespace tamo::plugins::hushwell
+{
+class Processor;
+}
+
+namespace tamo::tools
+{
+/** What a render measured, for the report and the plot. */
+struct RenderResult
+{
+    juce::String error; // empty on success
+    juce::File inputFile, outputFile;
+    double sampleRate = 0.0;
+    int channels = 0;
+    juce::int64 samples = 0;
+    int outputBits = 0;
+    bool outputIsFloat = false;
+    float maxGainReductionDb = 0.0f;  // deepest, <= 0
+    float meanGainReductionDb = 0.0f; // time average, <= 0
+    double processingSeconds = 0.0;   // inside processBlock
+    double totalSeconds = 0.0;        // including reading and writing
+
+    // One value per host block.
+    int blockSize = 512;
+    std::vector<float> blockGainDb, blockInputDb, blockOutputDb;
+
+    // Only filled when a plot was asked for.
+    std::vector<float> inputSpectrumDb, outputSpectrumDb;
+    int spectrumFrameSize = 0;
+
+    float splitHz = 0.0f, thresholdDb = 0.0f, rangeDb = 0.0f;
+    bool listen = false, bypass = false;
+    juce::String presetName;
+
+    double durationSeconds() const { return sampleRate > 0.0 ? (double) samples / sampleRate : 0.0; }
+};
+
+/** Runs the real processor, through processBlock as a host would, over an audio file. The output
+    is written to a temporary file beside OUTPUT and moved into place only when complete. */
+class Renderer
+{
+public:
+    using Progress = std::function<void (double fraction)>;
+
+    RenderResult render (const RenderOptions& options, const Progress& progress = {});
+
+    /** Sets one parameter from its plain-unit text; returns an error message or an empty string. */
+    static juce::String applySetting (plugins::hushwell::Processor& processor, const juce::String& id,
+                                      const juce::String& valueText);
+
+    static juce::File resolve (const juce::String& path);
+};
+} // namespace tamo::tools
