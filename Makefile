@@ -25,34 +25,34 @@ deps:
 	@echo "== checking packages"
 	@sh scripts/install-deps.sh
 
+# Configured once; afterwards the build itself re-runs CMake when a CMake file changes.
 configure: deps
-	@echo "== configuring ($(BUILD_TYPE)) in $(BUILD_DIR)"
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
+		echo "== configuring ($(BUILD_TYPE)) in $(BUILD_DIR)"; \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
+	fi
 
 build: configure
 	@echo "== building"
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 demo: build
-	@if [ -x $(BUILD_DIR)/tools/render/hushwell-render ]; then \
-		echo "== de-essing the demo into $(DEMO_DIR)"; \
-		mkdir -p $(DEMO_DIR) && \
-		$(BUILD_DIR)/tools/demo-signal/hushwell-demo-signal $(DEMO_DIR)/demo-before.wav && \
-		$(BUILD_DIR)/tools/render/hushwell-render --report text --plot $(DEMO_DIR)/demo.png \
-			$(DEMO_DIR)/demo-before.wav $(DEMO_DIR)/demo-after.wav && \
-		echo "demo: before $(DEMO_DIR)/demo-before.wav, after $(DEMO_DIR)/demo-after.wav, picture $(DEMO_DIR)/demo.png"; \
-	fi
+	@echo "== de-essing the demo signal into $(DEMO_DIR)"
+	mkdir -p $(DEMO_DIR)
+	$(BUILD_DIR)/tools/demo-signal/hushwell-demo-signal $(DEMO_DIR)/demo.wav
+	$(BUILD_DIR)/tools/render/hushwell-render --report text --plot $(DEMO_DIR)/demo-deessed.png \
+		$(DEMO_DIR)/demo.wav $(DEMO_DIR)/demo-deessed.wav
+	@echo "demo: before $(DEMO_DIR)/demo.wav, after $(DEMO_DIR)/demo-deessed.wav, picture $(DEMO_DIR)/demo-deessed.png"
 
 install: build
-	@echo "== installing for $(USER): VST3 in $(PREFIX_VST3), LV2 in $(PREFIX_LV2), programs in $(PREFIX_BIN)"
+	@echo "== installing for $$(id -un): VST3 in $(PREFIX_VST3), LV2 in $(PREFIX_LV2), programs in $(PREFIX_BIN)"
 	mkdir -p $(PREFIX_VST3) $(PREFIX_LV2) $(PREFIX_BIN)
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
 	cp -r $(ARTEFACTS)/VST3/Hushwell.vst3 $(PREFIX_VST3)/
 	cp -r $(ARTEFACTS)/LV2/Hushwell.lv2 $(PREFIX_LV2)/
 	install -m 755 $(ARTEFACTS)/Standalone/Hushwell $(PREFIX_BIN)/Hushwell
-	@if [ -x $(BUILD_DIR)/tools/render/hushwell-render ]; then \
-		install -m 755 $(BUILD_DIR)/tools/render/hushwell-render $(PREFIX_BIN)/hushwell-render; fi
-	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_BIN)/Hushwell"
+	install -m 755 $(BUILD_DIR)/tools/render/hushwell-render $(PREFIX_BIN)/hushwell-render
+	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render"
 
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
