@@ -538,8 +538,7 @@ void PlateArtwork::paintWindows (juce::Graphics& g, juce::Image& canvas) const
         }
         g.setColour (inkLight);
         g.setFont (font (false, 9.0f));
-        g.drawSingleLineText ("dB", (int) (plot.getX() - 7.0f), (int) (plot.getBottom() + 15.0f),
-                              juce::Justification::right);
+        g.drawSingleLineText ("dB", (int) (plot.getX() - 7.0f), (int) (plot.getY() - 9.0f), juce::Justification::right);
 
         const auto bar = rectFrom (gr->get ("bar"));
         if (!bar.isEmpty())
@@ -597,7 +596,7 @@ void PlateArtwork::paintKnobs (juce::Graphics& g, juce::Image& canvas) const
     {
         const auto c = knob.center;
         const auto capR = knob.capD * 0.5f;
-        const auto dishR = knob.dishD * 0.5f - 2.0f;
+        const auto dishR = knob.dishD * 0.5f - 3.0f;
 
         // The dish: a shallow turned recess the value arc is drawn into.
         auto dish = circle (c, dishR);
@@ -612,7 +611,7 @@ void PlateArtwork::paintKnobs (juce::Graphics& g, juce::Image& canvas) const
         {
             const float angle =
                 juce::degreesToRadians (knob.angleStart + (knob.angleEnd - knob.angleStart) * (float) i / 10.0f);
-            const float r0 = knob.arcR + 3.0f, r1 = knob.arcR + ((i % 5 == 0) ? 6.5f : 5.0f);
+            const float r0 = knob.arcR + 2.6f, r1 = knob.arcR + ((i % 5 == 0) ? 5.4f : 4.4f);
             const Point<float> a (c.x + r0 * std::sin (angle), c.y - r0 * std::cos (angle));
             const Point<float> b (c.x + r1 * std::sin (angle), c.y - r1 * std::cos (angle));
             g.setColour (juce::Colours::white.withAlpha (0.45f));
@@ -646,13 +645,34 @@ void PlateArtwork::paintKnobs (juce::Graphics& g, juce::Image& canvas) const
                                     juce::Colours::white.withAlpha (0.0f), c.x - topR * 0.2f, c.y + topR * 0.1f, true);
         g.setGradientFill (satin);
         g.fillPath (top);
+
+        // Spun finish: the brushed rings reflect the light as a soft bow tie.
+        const int wedges = 240;
+        for (int i = 0; i < wedges; ++i)
+        {
+            const float a0 = (float) i / (float) wedges * 2.0f * pi;
+            const float a1 = (float) (i + 1.6f) / (float) wedges * 2.0f * pi;
+            const float lobe = std::pow (0.5f + 0.5f * std::cos (2.0f * (a0 - 0.5f)), 4.0f);
+            juce::Path wedge;
+            wedge.startNewSubPath (c);
+            wedge.lineTo (c.x + topR * std::sin (a0), c.y - topR * std::cos (a0));
+            wedge.lineTo (c.x + topR * std::sin (a1), c.y - topR * std::cos (a1));
+            wedge.closeSubPath();
+            g.setColour (juce::Colours::white.withAlpha (0.07f * lobe / 1.6f));
+            g.fillPath (wedge);
+        }
+        juce::ColourGradient glint (juce::Colours::white.withAlpha (0.13f), c.x - topR * 0.35f, c.y - topR * 0.45f,
+                                    juce::Colours::white.withAlpha (0.0f), c.x - topR * 0.35f + topR * 0.45f,
+                                    c.y - topR * 0.45f, true);
+        g.setGradientFill (glint);
+        g.fillPath (top);
         innerShadow (canvas, top, { 0.0f, 0.8f }, 0.8f, juce::Colours::black.withAlpha (0.35f));
         innerShadow (canvas, top, { 0.0f, -0.6f }, 0.6f, juce::Colours::white.withAlpha (0.18f));
         raisedBevel (canvas, cap, 0.5f);
 
         // Caption above, value plaque below.
         const auto caption = captions.count (knob.id) > 0 ? captions.at (knob.id) : knob.id;
-        engrave (g, caption, captionFont, knob.labelCenter.x, knob.labelCenter.y + 4.2f,
+        engrave (g, caption, captionFont, knob.labelCenter.x, knob.labelCenter.y + 3.2f,
                  juce::Justification::horizontallyCentred, ink);
 
         const Rectangle<float> plaque (knob.valueCenter.x - 38.0f, knob.valueCenter.y - 10.0f, 76.0f, 20.0f);
