@@ -237,3 +237,17 @@ TEST (LanczosTest, TapsFollowTheFilter)
     EXPECT_EQ (scaled.getPixelAt (32, 70), juce::Colour (0xff102030));
     EXPECT_EQ (scaled.getPixelAt (16, 35), juce::Colour (0xff102030));
 }
+
+TEST_F (PlateTest, APlate1OfAnotherSizeIsResampledToPlate0)
+{
+    const auto small = Lanczos3::resampled (data->plate1, 701, 601);
+    Plate plate (data->plate0, small, designSize);
+    plate.registerStateBox ("power", powerBox);
+    plate.setStateBoxOn ("power", true);
+    paintAt (plate, 701, 601, 2.0f);
+
+    const auto expected = Lanczos3::resampled (small, 1402, 1202);
+    const auto pixels = plate.getStateBoxPixels ("power");
+    EXPECT_TRUE (samePixels (plate.getComposite(), expected, pixels));
+    EXPECT_FALSE (samePixels (plate.getComposite(), data->plate0, pixels));
+}

@@ -117,3 +117,39 @@ TEST (ResourcesTest, PlatesDifferOnlyInsideTheStateBoxes)
     for (size_t i = 0; i < boxes.size(); ++i)
         EXPECT_GT (differingInBox[i], 50) << boxes[i].toString();
 }
+
+TEST (ResourcesTest, PlatesAreBaselineJpegsWithFullResolutionChroma)
+{
+    for (auto* name : { "plate0_jpg", "plate1_jpg" })
+    {
+        int size = 0;
+        auto* bytes = reinterpret_cast<const juce::uint8*> (resources::getNamedResource (name, size));
+        ASSERT_NE (bytes, nullptr);
+        ASSERT_GT (size, 4);
+        EXPECT_EQ (bytes[0], 0xff);
+        EXPECT_EQ (bytes[1], 0xd8);
+
+        // Walk the marker segments up to the frame header.
+        int pos = 2;
+        int frameMarker = 0;
+        while (pos + 4 <= size && bytes[pos] == 0xff)
+        {
+            const int marker = bytes[pos + 1];
+            const int length = (bytes[pos + 2] << 8) | bytes[pos + 3];
+            if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+            {
+                frameMarker = marker;
+                const auto* frame = bytes + pos + 4;
+                EXPECT_EQ (frame[0], 8) << name; // bits per sample
+                EXPECT_EQ ((frame[1] << 8) | frame[2], 1202) << name;
+                EXPECT_EQ ((frame[3] << 8) | frame[4], 1402) << name;
+                ASSERT_EQ (frame[5], 3) << name;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ (frame[6 + c * 3 + 1], 0x11) << name << " component " << c;
+                break;
+            }
+            pos += 2 + length;
+        }
+        EXPECT_EQ (frameMarker, 0xc0) << name; // baseline
+    }
+}
