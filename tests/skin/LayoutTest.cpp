@@ -224,3 +224,35 @@ TEST (LayoutTest, HugeNumbersAndMissingSizes)
     parseLayout (R"({"design": [2, 2], "base": [1, 1]})", &untouched);
     EXPECT_EQ (untouched, "unchanged");
 }
+
+TEST (LayoutTest, WrongTypesEverywhereFallBackToDefaults)
+{
+    juce::String error;
+    auto layout = parse (R"({"plugin": 5, "design": "701x601", "base": [560, "480"], "seam_y": [1],
+                             "header": [1, 2], "footer": {"power": "on", "items": [5, "x", null]},
+                             "windows": [ {"id": 3, "box": {"x": 1}, "plot": [1, 2, 3, 4, 5], "radius": "13"} ],
+                             "knobs": {"id": "freq"}, "switches": "none", "fonts": [ {"px": 3} ],
+                             "colors": {"a": [1], "b": {"c": 1}, "d": null, "e": true}})",
+                         error);
+    EXPECT_EQ (error, "design or base size missing");
+    EXPECT_TRUE (layout.plugin.isEmpty());
+    EXPECT_EQ (layout.design, juce::Point<float>());
+    EXPECT_EQ (layout.base, juce::Point<float>());
+    EXPECT_FLOAT_EQ (layout.seamY, 0.0f);
+    EXPECT_EQ (layout.settings.id, "settings");
+    EXPECT_TRUE (layout.settings.hit.isEmpty());
+    EXPECT_EQ (layout.power.id, "power");
+    ASSERT_EQ (layout.footerItems.size(), 3u);
+    EXPECT_TRUE (layout.footerItems[0].id.isEmpty());
+    ASSERT_EQ (layout.windows.size(), 1u);
+    EXPECT_TRUE (layout.windows[0].id.isEmpty());
+    EXPECT_TRUE (layout.windows[0].box.isEmpty());
+    EXPECT_TRUE (layout.windows[0].plot.isEmpty());
+    EXPECT_FLOAT_EQ (layout.windows[0].radius, 0.0f);
+    EXPECT_EQ ((int) layout.windows[0].get ("box.x"), 1); // the raw record still holds it
+    EXPECT_EQ (layout.windows[0].getString ("radius"), "13");
+    EXPECT_TRUE (layout.knobs.empty());
+    EXPECT_TRUE (layout.switches.empty());
+    EXPECT_TRUE (layout.fonts.empty());
+    EXPECT_TRUE (layout.colours.empty());
+}
