@@ -40,13 +40,13 @@ AxisTaps axisTaps (int sourceLength, int destLength, int from, int to)
 }
 
 /** Byte offsets of the three colour components within a pixel, and of alpha (-1: none). */
-struct Layout
+struct ChannelOffsets
 {
     int colour[3];
     int alpha;
 };
 
-Layout pixelLayout (const juce::Image::BitmapData& data)
+ChannelOffsets channelOffsets (const juce::Image::BitmapData& data)
 {
     if (data.pixelFormat == juce::Image::ARGB)
         return { { juce::PixelARGB::indexR, juce::PixelARGB::indexG, juce::PixelARGB::indexB },
@@ -56,7 +56,7 @@ Layout pixelLayout (const juce::Image::BitmapData& data)
 
 void copyPixels (const juce::Image::BitmapData& src, const juce::Image::BitmapData& dst, juce::Rectangle<int> region)
 {
-    const auto s = pixelLayout (src), d = pixelLayout (dst);
+    const auto s = channelOffsets (src), d = channelOffsets (dst);
     for (int y = region.getY(); y < region.getBottom(); ++y)
     {
         for (int x = region.getX(); x < region.getRight(); ++x)
@@ -129,7 +129,7 @@ void Lanczos3::resample (const juce::Image& source, juce::Image& dest, juce::Rec
     const size_t rowFloats = (size_t) width * 3;
     std::unique_ptr<float[]> filtered (new float[(size_t) (rowLast - rowFirst) * rowFloats]);
     std::unique_ptr<float[]> sourceRow (new float[(size_t) n * 3]);
-    const auto s = pixelLayout (src);
+    const auto s = channelOffsets (src);
 
     // Horizontal pass: each needed source row, filtered to the region's columns.
     for (int y = rowFirst; y < rowLast; ++y)
@@ -163,7 +163,7 @@ void Lanczos3::resample (const juce::Image& source, juce::Image& dest, juce::Rec
     }
 
     // Vertical pass: combine the filtered rows into each destination row.
-    const auto d = pixelLayout (dst);
+    const auto d = channelOffsets (dst);
     std::unique_ptr<float[]> sum (new float[rowFloats]);
     for (int i = 0; i < region.getHeight(); ++i)
     {
