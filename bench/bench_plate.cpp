@@ -58,7 +58,7 @@ void stateBoxUpdate (benchmark::State& state)
     bool on = false;
     for (auto _ : state)
     {
-        on = !on;
+        on = ! on;
         plate.setStateBoxOn ("listen", on);
         plate.paintFace (g, { 0, 0, 560, 480 });
     }

@@ -30,7 +30,7 @@ void Diagnostics::registerProduct (const std::string& brandName, const std::stri
 {
     std::lock_guard<std::mutex> lock (logMutex);
 
-    if (!productName.empty())
+    if (! productName.empty())
         return;
 
     brand = brandName;

@@ -76,7 +76,7 @@ std::string environmentVariable (const char* name)
 std::string userDataFolder()
 {
     auto appData = environmentVariable ("APPDATA");
-    if (!appData.empty())
+    if (! appData.empty())
         return appData;
 
     // JUCE answers CSIDL_APPDATA on Windows and ~/.config on Linux.

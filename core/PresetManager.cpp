@@ -107,7 +107,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     }
 
     const auto file = getPresetFile (name);
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
 
     const auto xml = juce::XmlDocument::parse (file);
@@ -115,18 +115,18 @@ bool PresetManager::loadPreset (const juce::String& name)
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    if (!tree.isValid())
+    if (! tree.isValid())
         return false;
 
     resetToDefaults();
     for (const auto& child : tree)
     {
         const auto id = child.getProperty ("id").toString();
-        if (id.isEmpty() || id == "bypass" || !child.hasProperty ("value"))
+        if (id.isEmpty() || id == "bypass" || ! child.hasProperty ("value"))
             continue;
 
         const auto value = static_cast<double> (child.getProperty ("value"));
-        if (!std::isfinite (value))
+        if (! std::isfinite (value))
             continue;
 
         if (auto* parameter = apvts.getParameter (id))
@@ -140,7 +140,7 @@ bool PresetManager::loadPreset (const juce::String& name)
 bool PresetManager::saveUserPreset (const juce::String& name)
 {
     const auto folder = getPresetFolder();
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
         return false;
 
     auto copy = apvts.copyState();
@@ -155,7 +155,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     // Written beside the target and moved over it, so a failed write never destroys an existing preset.
     const auto file = getPresetFile (name);
     const juce::TemporaryFile temporary (file);
-    if (!xml->writeTo (temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
+    if (! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
         return false;
 
     currentPresetName = name;

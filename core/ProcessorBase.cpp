@@ -70,10 +70,10 @@ void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     Diagnostics::instance().lastAudioBeatMs = platform::tickMs();
 
     const int numSamples = buffer.getNumSamples();
-    if (!prepared || buffer.getNumChannels() == 0 || numSamples == 0)
+    if (! prepared || buffer.getNumChannels() == 0 || numSamples == 0)
         return;
 
-    if (!info.hasSidechain)
+    if (! info.hasSidechain)
     {
         if (numSamples <= maxSubBlock)
         {
@@ -154,7 +154,7 @@ bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (info.hasSidechain && layouts.inputBuses.size() > 1)
     {
         const auto sidechain = layouts.getChannelSet (true, 1);
-        if (!sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono()
+        if (! sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono()
             && sidechain != juce::AudioChannelSet::stereo())
             return false;
     }

@@ -153,7 +153,7 @@ bool signalMaskHolds (unsigned long threadId, int signalNumber)
     request blocks the signal for a moment, hence the second look. */
 bool threadBlocksSignal (unsigned long threadId, int signalNumber)
 {
-    if (!signalMaskHolds (threadId, signalNumber))
+    if (! signalMaskHolds (threadId, signalNumber))
         return false;
 
     std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -233,7 +233,7 @@ bool StackCapture::open()
         struct sigaction current
         {
         };
-        if (::sigaction (signalNumber, nullptr, &current) != 0 || !isDefaultAction (current)
+        if (::sigaction (signalNumber, nullptr, &current) != 0 || ! isDefaultAction (current)
             || sigismember (&ownMask, signalNumber) == 1)
             continue;
 
@@ -243,7 +243,7 @@ bool StackCapture::open()
         if (::sigaction (signalNumber, &ourAction, &replaced) != 0)
             continue;
 
-        if (!isDefaultAction (replaced))
+        if (! isDefaultAction (replaced))
         {
             // Someone took it in the meantime: give it back.
             ::sigaction (signalNumber, &replaced, nullptr);
@@ -352,14 +352,14 @@ bool StackCapture::capture (unsigned long threadId, ThreadStack& result)
         return false;
     }
 
-    if (!waitForAnswer (answerTimeoutMs))
+    if (! waitForAnswer (answerTimeoutMs))
     {
         auto expected = request;
         if (captureSlot.awaitedRequest.compare_exchange_strong (expected, 0u))
             return false; // no answer; a late one finds nobody waiting and writes nothing
 
         // The handler claimed the request just now and is copying its frames.
-        if (!waitForAnswer (1000))
+        if (! waitForAnswer (1000))
         {
             state->broken = true;
             return false;
@@ -369,7 +369,7 @@ bool StackCapture::capture (unsigned long threadId, ThreadStack& result)
     for (int i = 0; i < captureSlot.numFrames; ++i)
         result.frames.push_back (reinterpret_cast<std::uintptr_t> (captureSlot.frames[i]));
 
-    return !result.frames.empty();
+    return ! result.frames.empty();
 }
 
 //==============================================================================
@@ -403,7 +403,7 @@ int collectModule (dl_phdr_info* info, size_t, void* data)
         }
     }
 
-    if (!module.path.empty())
+    if (! module.path.empty())
         modules.push_back (std::move (module));
     return 0;
 }
@@ -465,13 +465,13 @@ private:
     bool readFrom (int file)
     {
         ElfW (Ehdr) header{};
-        if (!readExactly (file, &header, sizeof (header), 0) || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0
+        if (! readExactly (file, &header, sizeof (header), 0) || std::memcmp (header.e_ident, ELFMAG, SELFMAG) != 0
             || header.e_ident[EI_CLASS] != (sizeof (void*) == 8 ? ELFCLASS64 : ELFCLASS32)
             || header.e_shentsize != sizeof (ElfW (Shdr)) || header.e_shnum == 0)
             return false;
 
         std::vector<ElfW (Shdr)> sections (header.e_shnum);
-        if (!readExactly (file, sections.data(), sections.size() * sizeof (ElfW (Shdr)), header.e_shoff))
+        if (! readExactly (file, sections.data(), sections.size() * sizeof (ElfW (Shdr)), header.e_shoff))
             return false;
 
         for (const auto& table : sections)
@@ -486,8 +486,8 @@ private:
 
             std::vector<ElfW (Sym)> symbols (table.sh_size / sizeof (ElfW (Sym)));
             names.resize (strings.sh_size);
-            if (!readExactly (file, symbols.data(), symbols.size() * sizeof (ElfW (Sym)), table.sh_offset)
-                || !readExactly (file, names.data(), names.size(), strings.sh_offset))
+            if (! readExactly (file, symbols.data(), symbols.size() * sizeof (ElfW (Sym)), table.sh_offset)
+                || ! readExactly (file, names.data(), names.size(), strings.sh_offset))
                 return false;
             names.push_back ('\0');
 
@@ -514,7 +514,7 @@ struct StackSymboliser::Cache
 
     const LoadedModule* moduleAt (std::uintptr_t address)
     {
-        if (!modulesListed)
+        if (! modulesListed)
         {
             ::dl_iterate_phdr (&collectModule, &modules);
             modulesListed = true;
@@ -533,7 +533,7 @@ struct StackSymboliser::Cache
         if (entry == nullptr)
         {
             entry = std::make_unique<ModuleFunctions>();
-            if (!entry->read (path))
+            if (! entry->read (path))
                 entry->functions.clear();
         }
         return *entry;

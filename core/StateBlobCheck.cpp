@@ -37,28 +37,28 @@ public:
             return false;
 
         std::size_t typeLength = 0;
-        if (!string (typeLength) || typeLength == 0)
+        if (! string (typeLength) || typeLength == 0)
             return false;
 
         int numProperties = 0;
         // A property takes at least a one-character name, its terminator and a size byte.
-        if (!compressedInt (numProperties) || numProperties < 0 || !fits (numProperties, 3))
+        if (! compressedInt (numProperties) || numProperties < 0 || ! fits (numProperties, 3))
             return false;
 
         for (int i = 0; i < numProperties; ++i)
         {
             std::size_t nameLength = 0;
-            if (!string (nameLength) || nameLength == 0 || !value (depth))
+            if (! string (nameLength) || nameLength == 0 || ! value (depth))
                 return false;
         }
 
         int numChildren = 0;
         // A child takes at least a one-character type, its terminator and two counts.
-        if (!compressedInt (numChildren) || numChildren < 0 || !fits (numChildren, 4))
+        if (! compressedInt (numChildren) || numChildren < 0 || ! fits (numChildren, 4))
             return false;
 
         for (int i = 0; i < numChildren; ++i)
-            if (!tree (depth + 1))
+            if (! tree (depth + 1))
                 return false;
 
         return true;
@@ -113,7 +113,7 @@ private:
     bool value (int depth) noexcept
     {
         int numBytes = 0;
-        if (!compressedInt (numBytes) || numBytes < 0)
+        if (! compressedInt (numBytes) || numBytes < 0)
             return false;
 
         if (numBytes == 0)

@@ -34,11 +34,11 @@ void StateManager::readState (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (!StateBlobCheck::isSound (data, static_cast<size_t> (sizeInBytes)))
+    if (! StateBlobCheck::isSound (data, static_cast<size_t> (sizeInBytes)))
         return;
 
     auto tree = juce::ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
-    if (!tree.isValid() || !tree.hasType (apvts.state.getType()))
+    if (! tree.isValid() || ! tree.hasType (apvts.state.getType()))
         return;
 
     const int version = tree.hasProperty ("stateVersion") ? static_cast<int> (tree.getProperty ("stateVersion")) : 1;
@@ -50,7 +50,7 @@ void StateManager::readState (const void* data, int sizeInBytes)
 
     // A value that is not a finite number would reach the DSP as NaN; such a parameter takes its default.
     for (auto child : tree)
-        if (!std::isfinite (static_cast<double> (child.getProperty ("value", 0.0))))
+        if (! std::isfinite (static_cast<double> (child.getProperty ("value", 0.0))))
             child.removeProperty ("value", nullptr);
 
     apvts.replaceState (tree); // takes the tree's lock and clears the undo history

@@ -70,7 +70,7 @@ void Watchdog::run()
     // Claimed now, while nothing is frozen; given back before the thread ends.
     stackCapture.open();
 
-    while (!diagnostics.waitForStop (settings.checkPeriodMs))
+    while (! diagnostics.waitForStop (settings.checkPeriodMs))
     {
         const auto nowMs = now();
         if (isFreezeToReport (nowMs))
@@ -119,7 +119,7 @@ void Watchdog::report (std::uint64_t nowMs)
 
 void Watchdog::writeStackListings()
 {
-    if (!stackCapture.isOpen() && !stackCapture.open())
+    if (! stackCapture.isOpen() && ! stackCapture.open())
     {
         diagnostics.log ("%s", StackCapture::unavailableReason());
         return;

@@ -10,7 +10,7 @@ inline void raiseToMaximum (std::atomic<float>& target, float value) noexcept
 {
     float current = target.load (std::memory_order_relaxed);
     while (current < value
-           && !target.compare_exchange_weak (current, value, std::memory_order_release, std::memory_order_relaxed))
+           && ! target.compare_exchange_weak (current, value, std::memory_order_release, std::memory_order_relaxed))
     {
     }
 }
@@ -19,7 +19,7 @@ inline void lowerToMinimum (std::atomic<float>& target, float value) noexcept
 {
     float current = target.load (std::memory_order_relaxed);
     while (current > value
-           && !target.compare_exchange_weak (current, value, std::memory_order_release, std::memory_order_relaxed))
+           && ! target.compare_exchange_weak (current, value, std::memory_order_release, std::memory_order_relaxed))
     {
     }
 }

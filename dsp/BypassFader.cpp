@@ -23,7 +23,7 @@ void BypassFader::captureDry (const juce::AudioBuffer<float>& buffer) noexcept
 void BypassFader::mixIn (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     mix.setTargetValue (bypassed ? 0.0f : 1.0f);
-    if (!mix.isSmoothing() && mix.getTargetValue() >= 1.0f)
+    if (! mix.isSmoothing() && mix.getTargetValue() >= 1.0f)
         return;
 
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Four floats processed together: SSE2 on x86 (baseline on x86-64), plain scalar code elsewhere.
-#if !defined(TAMO_DSP_FORCE_SCALAR) \
+#if ! defined(TAMO_DSP_FORCE_SCALAR) \
     && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #    define TAMO_DSP_SSE2 1
 #    include <emmintrin.h>

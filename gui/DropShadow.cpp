@@ -43,7 +43,7 @@ void blurLine (const std::vector<float>& kernel, const std::vector<float>& in, s
 
 void gaussianBlurAlpha (juce::Image& image, float radius)
 {
-    if (!image.isValid() || radius <= 0.0f)
+    if (! image.isValid() || radius <= 0.0f)
         return;
 
     const int width = image.getWidth();
@@ -111,10 +111,10 @@ void DropShadow::render (juce::Graphics& g, const juce::Path& path)
 
     const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    if (!mask.isValid() || scale != maskScale || spec.radius != maskRadius || !(path == maskPath))
+    if (! mask.isValid() || scale != maskScale || spec.radius != maskRadius || ! (path == maskPath))
         rebuild (path, scale);
 
-    if (!mask.isValid())
+    if (! mask.isValid())
         return;
 
     g.setColour (spec.colour);

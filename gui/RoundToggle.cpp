@@ -32,7 +32,7 @@ RoundToggle::RoundToggle (core::StateManager& state, const juce::String& paramet
 
 void RoundToggle::mouseUp (const juce::MouseEvent& e)
 {
-    if (parameter == nullptr || !getLocalBounds().contains (e.getPosition()))
+    if (parameter == nullptr || ! getLocalBounds().contains (e.getPosition()))
         return;
 
     // Each click is an undo step of its own.
@@ -42,7 +42,7 @@ void RoundToggle::mouseUp (const juce::MouseEvent& e)
 
 bool RoundToggle::hitTest (int x, int y)
 {
-    if (!invisible)
+    if (! invisible)
         return juce::Component::hitTest (x, y);
 
     const auto w = static_cast<float> (getWidth());
@@ -63,7 +63,7 @@ void RoundToggle::paint (juce::Graphics& g)
 
     g.setColour (on ? theme.buttonOn : theme.surface);
     g.fillEllipse (circle);
-    if (!on)
+    if (! on)
     {
         g.setColour (theme.outline);
         g.drawEllipse (circle.reduced (0.5f), 1.0f);

@@ -60,7 +60,7 @@ void TooltipLayer::hideAfterDelay()
 void TooltipLayer::setHelpMode (bool shouldBeOn)
 {
     helpMode = shouldBeOn;
-    if (!helpMode)
+    if (! helpMode)
     {
         stopTimer();
         setVisible (false);
@@ -70,7 +70,7 @@ void TooltipLayer::setHelpMode (bool shouldBeOn)
 void TooltipLayer::timerCallback()
 {
     stopTimer();
-    if (!pendingHide)
+    if (! pendingHide)
         show();
     else
         setVisible (false);

@@ -63,7 +63,7 @@ void ValueChip::mouseDrag (const juce::MouseEvent& e)
     if (parameter == nullptr)
         return;
 
-    if (!dragging && e.getDistanceFromDragStart() > 3)
+    if (! dragging && e.getDistanceFromDragStart() > 3)
     {
         dragging = active = true;
         stateManager.beginUndoTransaction();
@@ -71,7 +71,7 @@ void ValueChip::mouseDrag (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (!dragging)
+    if (! dragging)
         return;
 
     const auto dy = static_cast<float> (juce::roundToInt (e.position.y - e.mouseDownPosition.y));
@@ -170,7 +170,7 @@ juce::String ValueChip::normaliseTypedText (const juce::String& typed, const juc
 
     const bool isFrequency = parameter.getText (1.0f, 64).containsIgnoreCase ("hz")
                              || parameter.getText (0.0f, 64).containsIgnoreCase ("hz");
-    if (!isFrequency)
+    if (! isFrequency)
         return text;
 
     const auto number = text.retainCharacters ("+-0123456789.");
@@ -200,7 +200,7 @@ void ValueChip::paint (juce::Graphics& g)
 
     auto text = displayText();
 
-    if (!skinned)
+    if (! skinned)
     {
         // Plain pill for use without a skin.
         const auto pill = getLocalBounds().toFloat().reduced (0.5f);

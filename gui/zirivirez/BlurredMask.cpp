@@ -66,7 +66,7 @@ void BlurredMask::build (const juce::Path& path, float blurRadius, float physica
     const float maskWidth = std::ceil (c * area.getWidth()), maskHeight = std::ceil (c * area.getHeight());
 
     // Geometry from a layout can be anything: a mask beyond any real knob's size stays empty.
-    if (!(maskWidth <= (float) maxMaskSide && maskHeight <= (float) maxMaskSide && sigma <= maxSigma))
+    if (! (maskWidth <= (float) maxMaskSide && maskHeight <= (float) maxMaskSide && sigma <= maxSigma))
     {
         pixelScale = c;
         mask = juce::Image (juce::Image::SingleChannel, 1, 1, true, juce::SoftwareImageType());
@@ -77,7 +77,7 @@ void BlurredMask::build (const juce::Path& path, float blurRadius, float physica
                        juce::SoftwareImageType());
     pixelScale = c;
 
-    if (!path.isEmpty())
+    if (! path.isEmpty())
     {
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
@@ -92,7 +92,7 @@ void BlurredMask::build (const juce::Path& path, float blurRadius, float physica
 
 void BlurredMask::draw (juce::Graphics& g, juce::Colour colour, juce::Point<float> offset) const
 {
-    if (!mask.isValid())
+    if (! mask.isValid())
         return;
 
     g.setColour (colour);

@@ -63,7 +63,7 @@ void KnobPainter::paint (juce::Graphics& g, float proportion)
                            juce::degreesToRadians (std::max (angle, zero)), true);
         const auto arcShape = stroked (arc, size.arcWidth);
 
-        if (changed || !haloMask.getMask().isValid())
+        if (changed || ! haloMask.getMask().isValid())
             haloMask.build (arcShape, size.haloBlur, physicalScale);
 
         haloMask.draw (g, juce::Colours::white.withAlpha (alphaByte (spec.haloAlpha)), {});
@@ -77,7 +77,7 @@ void KnobPainter::paint (juce::Graphics& g, float proportion)
     const auto outline = stroked (line, size.outlineWidth);
     const auto pointer = stroked (line, size.pointerWidth);
 
-    if (changed || !shadowMask.getMask().isValid())
+    if (changed || ! shadowMask.getMask().isValid())
         shadowMask.build (outline, size.shadowBlur, physicalScale);
 
     shadowMask.draw (g, juce::Colours::black.withAlpha (alphaByte (spec.shadowAlpha)), size.shadowOffset);

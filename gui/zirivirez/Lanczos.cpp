@@ -99,7 +99,7 @@ Lanczos3::Taps Lanczos3::taps (int n, int m, int i)
 void Lanczos3::resample (const juce::Image& source, juce::Image& dest, juce::Rectangle<int> region)
 {
     region = region.getIntersection (dest.getBounds());
-    if (!source.isValid() || region.isEmpty())
+    if (! source.isValid() || region.isEmpty())
         return;
 
     const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
@@ -193,7 +193,7 @@ void Lanczos3::resample (const juce::Image& source, juce::Image& dest, juce::Rec
 
 juce::Image Lanczos3::resampled (const juce::Image& source, int width, int height)
 {
-    juce::Image result (juce::Image::RGB, std::max (width, 1), std::max (height, 1), !source.isValid(),
+    juce::Image result (juce::Image::RGB, std::max (width, 1), std::max (height, 1), ! source.isValid(),
                         juce::SoftwareImageType());
     resample (source, result, result.getBounds());
     return result;

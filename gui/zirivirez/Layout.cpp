@@ -65,7 +65,7 @@ bool prepareJsonText (const juce::String& json, juce::String& prepared)
 
             const bool isDecimal = end < length && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
             out.write (text + i, (size_t) (end - i));
-            if (digits > maxIntegerDigits && !isDecimal)
+            if (digits > maxIntegerDigits && ! isDecimal)
             {
                 out.write (".0", 2);
                 rewritten = true;
@@ -77,7 +77,7 @@ bool prepareJsonText (const juce::String& json, juce::String& prepared)
         }
 
         out.writeByte (c);
-        if (!juce::CharacterFunctions::isWhitespace (c))
+        if (! juce::CharacterFunctions::isWhitespace (c))
             previous = c;
     }
 
@@ -86,18 +86,18 @@ bool prepareJsonText (const juce::String& json, juce::String& prepared)
 }
 
 /** juce::var calls arrays objects too; a JSON object is one with properties. */
-bool isJsonObject (const juce::var& v) { return v.getDynamicObject() != nullptr && !v.isArray(); }
+bool isJsonObject (const juce::var& v) { return v.getDynamicObject() != nullptr && ! v.isArray(); }
 
 bool isNumber (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
 /** A number that fits a float; infinities, NaN and overflowing values do not count. */
 bool readFloat (const juce::var& v, float& result)
 {
-    if (!isNumber (v))
+    if (! isNumber (v))
         return false;
 
     const auto value = (double) v;
-    if (!std::isfinite (value) || std::abs (value) > (double) std::numeric_limits<float>::max())
+    if (! std::isfinite (value) || std::abs (value) > (double) std::numeric_limits<float>::max())
         return false;
 
     result = (float) value;
@@ -120,7 +120,7 @@ bool readNumbers (const juce::var& v, std::initializer_list<float*> values)
     float read[4] = {};
     int index = 0;
     for (auto& element : *array)
-        if (!readFloat (element, read[index++]))
+        if (! readFloat (element, read[index++]))
             return false;
 
     index = 0;
@@ -140,7 +140,7 @@ void readPoint (const juce::var& v, juce::Point<float>& p)
 bool readRect (const juce::var& v, juce::Rectangle<float>& r)
 {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    if (!readNumbers (v, { &x0, &y0, &x1, &y1 }))
+    if (! readNumbers (v, { &x0, &y0, &x1, &y1 }))
         return false;
 
     r = { x0, y0, x1 - x0, y1 - y0 };
@@ -263,7 +263,7 @@ bool parseColourText (const juce::String& text, juce::Colour& result)
     while (digits.startsWithChar ('#'))
         digits = digits.substring (1);
 
-    if ((digits.length() != 6 && digits.length() != 8) || !digits.containsOnly ("0123456789abcdefABCDEF"))
+    if ((digits.length() != 6 && digits.length() != 8) || ! digits.containsOnly ("0123456789abcdefABCDEF"))
         return false;
 
     auto argb = (juce::uint32) digits.getHexValue32();
@@ -280,7 +280,7 @@ juce::var WindowSpec::get (const juce::String& dottedPath) const
     for (auto& step : juce::StringArray::fromTokens (dottedPath, ".", {}))
     {
         auto* object = value.getDynamicObject();
-        if (object == nullptr || !object->hasProperty (step))
+        if (object == nullptr || ! object->hasProperty (step))
             return {};
         value = object->getProperty (step);
     }
@@ -350,14 +350,14 @@ Layout parseLayout (const juce::String& json, juce::String* error)
     };
 
     juce::String prepared;
-    if (!prepareJsonText (json, prepared))
+    if (! prepareJsonText (json, prepared))
         return fail ("JSON nesting too deep");
 
     juce::var document;
     auto result = juce::JSON::parse (prepared, document);
     if (result.failed())
         return fail (result.getErrorMessage());
-    if (!isJsonObject (document))
+    if (! isJsonObject (document))
         return fail ("not a JSON object");
 
     Layout layout;
@@ -400,7 +400,7 @@ Layout parseLayout (const juce::String& json, juce::String* error)
         }
     }
 
-    if (!(layout.design.x > 0.0f && layout.design.y > 0.0f && layout.base.x > 0.0f && layout.base.y > 0.0f))
+    if (! (layout.design.x > 0.0f && layout.design.y > 0.0f && layout.base.x > 0.0f && layout.base.y > 0.0f))
         if (error != nullptr)
             *error = "design or base size missing";
 

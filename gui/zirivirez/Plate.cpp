@@ -15,7 +15,7 @@ const juce::Colour panelMint (0xffb9e3d4);
 /** A software RGB copy, so pixel access is direct whatever the source's image type. */
 juce::Image softwareRgbCopy (const juce::Image& source)
 {
-    if (!source.isValid())
+    if (! source.isValid())
         return {};
 
     juce::Image copy (juce::Image::RGB, source.getWidth(), source.getHeight(), true, juce::SoftwareImageType());
@@ -68,14 +68,14 @@ Plate::Plate (const juce::Image& picture0, const juce::Image& picture1, juce::Po
 
 juce::Rectangle<int> Plate::toPixels (juce::Rectangle<float> r) const
 {
-    if (!plate0.isValid() || !(designSize.x > 0.0f && designSize.y > 0.0f))
+    if (! plate0.isValid() || ! (designSize.x > 0.0f && designSize.y > 0.0f))
         return {};
 
     const float fx = (float) plate0.getWidth() / designSize.x;
     const float fy = (float) plate0.getHeight() / designSize.y;
     auto edge = [] (float v, int limit)
     {
-        if (!std::isfinite (v))
+        if (! std::isfinite (v))
             return v > 0.0f ? limit : 0;
         return (int) juce::jlimit (0.0f, (float) limit, std::round (v));
     };
@@ -94,7 +94,7 @@ void Plate::registerStateBox (const juce::String& id, juce::Rectangle<float> des
         {
             box.designRect = designRect;
             box.pixelRect = toPixels (designRect);
-            box.applied = !box.on;
+            box.applied = ! box.on;
             return;
         }
     }
@@ -131,7 +131,7 @@ juce::Rectangle<int> Plate::stateBoxArea (const juce::String& id, juce::Rectangl
     {
         if (box.id != id)
             continue;
-        if (!(designSize.x > 0.0f && designSize.y > 0.0f))
+        if (! (designSize.x > 0.0f && designSize.y > 0.0f))
             return {};
 
         const float ex = (float) bounds.getWidth() / designSize.x;
@@ -148,7 +148,7 @@ juce::Rectangle<int> Plate::stateBoxArea (const juce::String& id, juce::Rectangl
 
 void Plate::applyPendingStates()
 {
-    if (!plate0.isValid() || !plate1.isValid())
+    if (! plate0.isValid() || ! plate1.isValid())
         return;
 
     for (auto& box : stateBoxes)
@@ -161,7 +161,7 @@ void Plate::applyPendingStates()
 
         for (auto& slot : cache)
         {
-            if (!slot.image.isValid())
+            if (! slot.image.isValid())
                 continue;
 
             if (slot.image.getBounds() == composite.getBounds())
@@ -182,7 +182,7 @@ void Plate::applyPendingStates()
     }
 
     for (auto& slot : cache)
-        if (slot.image.isValid() && !slot.nativeImage.isValid())
+        if (slot.image.isValid() && ! slot.nativeImage.isValid())
             slot.nativeImage = toNative (slot.image);
 }
 
@@ -201,7 +201,7 @@ Plate::CacheSlot& Plate::ensureCacheSlot (int width, int height)
 
     CacheSlot* chosen = nullptr;
     for (auto& slot : cache)
-        if (!slot.image.isValid())
+        if (! slot.image.isValid())
             chosen = &slot; // the last empty one: the second when both are empty
 
     if (chosen == nullptr)
@@ -234,7 +234,7 @@ Plate::CacheSlot& Plate::ensureCacheSlot (int width, int height)
 
 void Plate::drawExact (juce::Graphics& g, const CacheSlot& slot, float scale, juce::Rectangle<int> bounds)
 {
-    if (!slot.nativeImage.isValid())
+    if (! slot.nativeImage.isValid())
         return;
 
     // 1 / scale rounded so that it multiplies back to exactly 1: the blit is then pixel for pixel

@@ -15,7 +15,7 @@ PresetTextSkin::PresetTextSkin (const juce::Component* box, juce::Point<float> c
 bool PresetTextSkin::drawPresetName (juce::Graphics& g, juce::Rectangle<float>, const juce::String& text, bool enabled)
 {
     auto c = colour;
-    if (!enabled)
+    if (! enabled)
         c = c.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (c.getAlpha() * 0.5f)));
 
     const auto origin = presetBox != nullptr ? presetBox->getPosition().toFloat() : juce::Point<float>();
@@ -34,7 +34,7 @@ bool PresetTextSkin::drawPresetName (juce::Graphics& g, juce::Rectangle<float>, 
 
     juce::Path path;
     glyphs.createPath (path);
-    if (!path.isEmpty() && !g.getClipBounds().isEmpty())
+    if (! path.isEmpty() && ! g.getClipBounds().isEmpty())
     {
         g.setColour (c);
         g.fillPath (path);

@@ -109,8 +109,8 @@ Data loadData (const void* plate0, int plate0Size, const void* plate1, int plate
     }
 
     const auto& l = data.layout;
-    const bool sizesMissing = !(l.design.x > 0.0f && l.design.y > 0.0f && l.base.x > 0.0f && l.base.y > 0.0f);
-    if (data.error.isEmpty() && (sizesMissing || !data.plate0.isValid() || !data.plate1.isValid()))
+    const bool sizesMissing = ! (l.design.x > 0.0f && l.design.y > 0.0f && l.base.x > 0.0f && l.base.y > 0.0f);
+    if (data.error.isEmpty() && (sizesMissing || ! data.plate0.isValid() || ! data.plate1.isValid()))
         data.error = "plate0.jpg / plate1.jpg not embedded";
 
     return data;

@@ -23,7 +23,7 @@ juce::File logFileFor (const juce::File& appData, unsigned long pid)
 /** In the child: ends the process with 0 when the condition holds, else says why. */
 [[noreturn]] void finish (bool ok, const juce::String& why = {})
 {
-    if (!ok)
+    if (! ok)
         std::cerr << "FAILED: " << why << std::endl;
     std::_Exit (ok ? 0 : 1);
 }

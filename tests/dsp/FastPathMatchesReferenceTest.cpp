@@ -71,7 +71,7 @@ Deviation compare (const juce::AudioBuffer<float>& input, double sampleRate, con
         int n = blocks == Blocks::single ? 1 : blocks == Blocks::small ? 64 : 1 + sizes.nextInt (4096);
         n = juce::jmin (n, total - start);
 
-        if (!switched && start >= total / 2)
+        if (! switched && start >= total / 2)
         {
             applyToProcessor (*processor, settings.second);
             switched = true;

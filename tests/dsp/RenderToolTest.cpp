@@ -21,7 +21,7 @@ RunResult runTool (const char* program, const juce::StringArray& arguments)
     command.add (program);
     command.addArray (arguments);
     juce::ChildProcess child;
-    if (!child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
     RunResult result;
     result.output = child.readAllProcessOutput();

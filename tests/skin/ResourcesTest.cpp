@@ -109,7 +109,7 @@ TEST (ResourcesTest, PlatesDifferOnlyInsideTheStateBoxes)
                     differingInBox[i] += same ? 0 : 1;
                 }
             }
-            differingOutside += (!inBox && !same) ? 1 : 0;
+            differingOutside += (! inBox && ! same) ? 1 : 0;
         }
     }
 

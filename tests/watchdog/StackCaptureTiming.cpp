@@ -67,7 +67,7 @@ void printFigures (const char* label, std::vector<long> gaps)
 int main()
 {
     tamo::core::StackCapture capture;
-    if (!capture.open())
+    if (! capture.open())
     {
         std::printf ("%s\n", tamo::core::StackCapture::unavailableReason());
         return 1;

@@ -91,7 +91,7 @@ public:
         : thread ([this, deafMilliseconds] { waitForChild (deafMilliseconds); })
     {
         // Ready once the kernel holds it in the vfork wait.
-        for (int i = 0; i < 2000 && !isInKernelWait(); ++i)
+        for (int i = 0; i < 2000 && ! isInKernelWait(); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
@@ -381,7 +381,7 @@ TEST (StackCapture, SkipsAThreadThatDoesNotAnswerAndIgnoresItsLateAnswer)
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
          capturesAfterWait < 20 && std::chrono::steady_clock::now() < deadline;)
     {
-        const bool waitIsOver = !deaf.isInKernelWait();
+        const bool waitIsOver = ! deaf.isInKernelWait();
         ASSERT_TRUE (capture.capture (frozen.getThreadId(), stack));
         ASSERT_EQ (stack.threadId, frozen.getThreadId());
         ASSERT_TRUE (namesFrame (stack, "standStillUntilReleased"));

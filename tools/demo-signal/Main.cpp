@@ -35,13 +35,13 @@ int main (int argc, char** argv)
         if (writer == nullptr)
             return 1;
         stream.release();
-        if (!writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()))
+        if (! writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()))
         {
             std::cerr << "hushwell-demo-signal: writing " << target.getFullPathName() << " failed\n";
             return 1;
         }
     }
-    if (!temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.overwriteTargetFileWithTemporary())
     {
         std::cerr << "hushwell-demo-signal: cannot write " << target.getFullPathName() << "\n";
         return 1;

@@ -9,7 +9,7 @@ namespace tamo::tools::plates
 {
 bool writeBaselineJpeg444 (const juce::Image& image, const juce::File& file, int quality, juce::String& error)
 {
-    if (!image.isValid())
+    if (! image.isValid())
     {
         error = "no image";
         return false;

@@ -541,7 +541,7 @@ void PlateArtwork::paintWindows (juce::Graphics& g, juce::Image& canvas) const
         g.drawSingleLineText ("dB", (int) (plot.getX() - 7.0f), (int) (plot.getY() - 9.0f), juce::Justification::right);
 
         const auto bar = rectFrom (gr->get ("bar"));
-        if (!bar.isEmpty())
+        if (! bar.isEmpty())
             slotWell (bar.expanded (0.5f), 4.0f);
 
         g.setColour (inkLight);

@@ -44,7 +44,7 @@ int run (const juce::StringArray& args)
 
     const juce::File layoutFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
     const juce::File outFolder (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
-    if (!layoutFile.existsAsFile())
+    if (! layoutFile.existsAsFile())
     {
         std::cerr << "layout not found: " << layoutFile.getFullPathName() << "\n";
         return 1;
@@ -90,7 +90,7 @@ int run (const juce::StringArray& args)
     outFolder.createDirectory();
     for (auto [image, name] : { std::pair (&off, "plate0.jpg"), std::pair (&plate1, "plate1.jpg") })
     {
-        if (!tools::plates::writeBaselineJpeg444 (*image, outFolder.getChildFile (name), 92, error))
+        if (! tools::plates::writeBaselineJpeg444 (*image, outFolder.getChildFile (name), 92, error))
         {
             std::cerr << name << ": " << error << "\n";
             return 1;

@@ -17,7 +17,7 @@ ProgressBar::~ProgressBar() { finish(); }
 void ProgressBar::update (double fraction)
 {
     const int percent = std::clamp ((int) (fraction * 100.0), 0, 100);
-    if (!enabled || percent == shownPercent)
+    if (! enabled || percent == shownPercent)
         return;
 
     constexpr int width = 40;

@@ -40,7 +40,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
         else if (argument == "--preset" || argument == "--set" || argument == "--block" || argument == "--bits"
                  || argument == "--report" || argument == "--plot")
         {
-            if (!needsValue())
+            if (! needsValue())
                 return fail (argument + " needs a value");
             const auto value = arguments[++i];
 
@@ -48,14 +48,14 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
                 options.preset = value;
             else if (argument == "--set")
             {
-                if (!value.containsChar ('=') || value.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                if (! value.containsChar ('=') || value.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
                     return fail ("--set expects ID=VALUE, got \"" + value + "\"");
                 options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                                value.fromFirstOccurrenceOf ("=", false, false).trim());
             }
             else if (argument == "--block")
             {
-                if (!value.containsOnly ("0123456789") || value.isEmpty() || value.length() > 6
+                if (! value.containsOnly ("0123456789") || value.isEmpty() || value.length() > 6
                     || value.getIntValue() < 1 || value.getIntValue() > 65536)
                     return fail ("--block must be a whole number from 1 to 65536, got \"" + value + "\"");
                 options.blockSize = value.getIntValue();
@@ -77,7 +77,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
             }
             else
             {
-                if (!value.endsWithIgnoreCase (".png"))
+                if (! value.endsWithIgnoreCase (".png"))
                     return fail ("--plot writes a PNG file: the name must end in .png, got \"" + value + "\"");
                 options.plotFile = value;
             }

@@ -178,7 +178,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
                              + " dB");
     reduction.drawHorizontalGrid (g, niceStep (-reduction.yMin, 4));
     reduction.drawTimeAxis (g, false);
-    if (!r.blockGainDb.empty())
+    if (! r.blockGainDb.empty())
     {
         auto curve = seriesPath (reduction, r.blockGainDb, secondsPerBlock, true);
         auto area = curve;
@@ -242,7 +242,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
             if (hz < 20.0f || hz > topHz)
                 continue;
             const juce::Point<float> point (spectra.x (hz), spectra.y (db[bin]));
-            if (!started)
+            if (! started)
                 path.startNewSubPath (point);
             else
                 path.lineTo (point);
@@ -250,7 +250,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
         }
         return path;
     };
-    if (!r.inputSpectrumDb.empty())
+    if (! r.inputSpectrumDb.empty())
     {
         g.setColour (inputColour);
         g.strokePath (spectrumPath (r.inputSpectrumDb), juce::PathStrokeType (1.2f));
@@ -283,13 +283,13 @@ juce::String writeRenderPlot (const RenderResult& result, const juce::File& pngF
     {
         juce::FileOutputStream stream (temporary.getFile());
         juce::PNGImageFormat png;
-        if (stream.failedToOpen() || !png.writeImageToStream (image, stream))
+        if (stream.failedToOpen() || ! png.writeImageToStream (image, stream))
             return "cannot write the plot " + pngFile.getFullPathName();
         stream.flush();
         if (stream.getStatus().failed())
             return "cannot write the plot " + pngFile.getFullPathName();
     }
-    if (!temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.overwriteTargetFileWithTemporary())
         return "cannot write the plot " + pngFile.getFullPathName();
     return {};
 }

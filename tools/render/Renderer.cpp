@@ -77,7 +77,7 @@ juce::String Renderer::applySetting (plugins::hushwell::Processor& processor, co
     {
         const auto text = valueText.toLowerCase();
         const bool on = text == "1" || text == "on" || text == "true";
-        if (!on && text != "0" && text != "off" && text != "false")
+        if (! on && text != "0" && text != "off" && text != "false")
             return id + "=" + valueText + " is out of range: use 0 or 1";
         parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
         return {};
@@ -86,7 +86,7 @@ juce::String Renderer::applySetting (plugins::hushwell::Processor& processor, co
     const auto utf8 = valueText.toStdString();
     char* end = nullptr;
     const double value = std::strtod (utf8.c_str(), &end);
-    if (utf8.empty() || end == nullptr || *end != '\0' || !std::isfinite (value))
+    if (utf8.empty() || end == nullptr || *end != '\0' || ! std::isfinite (value))
         return id + "=" + valueText + " is not a number";
 
     const auto& range = parameter->getNormalisableRange();
@@ -112,7 +112,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     result.outputFile = resolve (options.output);
     result.blockSize = options.blockSize;
 
-    if (!result.inputFile.existsAsFile())
+    if (! result.inputFile.existsAsFile())
         return fail ("cannot read " + options.input + ": no such file");
     if (isSameFile (result.inputFile, result.outputFile))
         return fail ("OUTPUT must not be the same file as INPUT (" + options.output + ")");
@@ -138,11 +138,11 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (result.channels > 2)
         return fail (options.input + " has " + juce::String (result.channels)
                      + " channels: only mono and stereo are supported");
-    if (result.channels < 1 || !(result.sampleRate > 0.0) || result.sampleRate > 1.0e6)
+    if (result.channels < 1 || ! (result.sampleRate > 0.0) || result.sampleRate > 1.0e6)
         return fail ("cannot read " + options.input + ": no channels or an invalid sample rate");
 
     plugins::hushwell::Processor processor;
-    if (options.preset.isNotEmpty() && !processor.presetManager.loadPreset (options.preset))
+    if (options.preset.isNotEmpty() && ! processor.presetManager.loadPreset (options.preset))
         return fail ("unknown preset \"" + options.preset + "\" (see --list-presets)");
     for (const auto& [id, value] : options.settings)
         if (auto error = applySetting (processor, id, value); error.isNotEmpty())
@@ -152,7 +152,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
-    if (!processor.setBusesLayout (layout))
+    if (! processor.setBusesLayout (layout))
         return fail ("the processor refused a " + juce::String (result.channels) + "-channel layout");
     processor.prepareToPlay (result.sampleRate, options.blockSize);
 
@@ -195,7 +195,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     {
         const int n = (int) juce::jmin ((juce::int64) options.blockSize, result.samples - position);
         block.setSize (result.channels, n, false, false, true);
-        if (!reader->read (&block, 0, n, position, true, true))
+        if (! reader->read (&block, 0, n, position, true, true))
             return fail ("cannot read " + options.input + ": reading failed at sample " + juce::String (position));
 
         result.blockInputDb.push_back (blockRmsDb (block, n));
@@ -214,14 +214,14 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         if (analyseSpectra)
             outputSpectrum.push (block.getArrayOfReadPointers(), result.channels, n);
 
-        if (!writer->writeFromAudioSampleBuffer (block, 0, n))
+        if (! writer->writeFromAudioSampleBuffer (block, 0, n))
             return fail ("cannot write " + options.output + ": writing failed (disk full?)");
         if (progress)
             progress ((double) (position + n) / (double) result.samples);
     }
 
     writer.reset(); // flushes and closes the temporary file
-    if (!temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot write " + options.output + ": moving the finished file into place failed");
 
     result.meanGainReductionDb = result.samples > 0 ? (float) (gainSum / (double) result.samples) : 0.0f;
