@@ -1,5 +1,6 @@
 #include "gui/zirivirez/Layout.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,19 @@ namespace
 // 64-bit integer without overflow checks, so both are checked before it sees the text.
 constexpr int maxNestingDepth = 256;
 constexpr int maxIntegerDigits = 18;
+
+/** A number literal as "d.ddde+x" (or a literal that reads as infinity), independent of the locale. */
+juce::String toShortDecimal (const juce::String& literal)
+{
+    auto pointer = literal.getCharPointer();
+    const double value = juce::CharacterFunctions::readDoubleValue (pointer);
+    if (! std::isfinite (value))
+        return value < 0 ? "-1e999" : "1e999";
+
+    char buffer[64] = {};
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer) - 1, value, std::chars_format::scientific);
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
+}
 
 /** Checks the nesting depth and turns over-long integer literals into decimals (parsed as
     doubles). Returns false when the document is nested too deeply. */
@@ -63,13 +77,33 @@ bool prepareJsonText (const juce::String& json, juce::String& prepared)
                 ++digits;
             }
 
-            const bool isDecimal = end < length && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
-            out.write (text + i, (size_t) (end - i));
-            if (digits > maxIntegerDigits && ! isDecimal)
+            // The whole literal: integer digits, then any fraction and exponent.
+            int literalEnd = end;
+            if (literalEnd < length && text[literalEnd] == '.')
+                for (++literalEnd; literalEnd < length && juce::CharacterFunctions::isDigit (text[literalEnd]);)
+                    ++literalEnd;
+            if (literalEnd < length && (text[literalEnd] == 'e' || text[literalEnd] == 'E'))
             {
-                out.write (".0", 2);
+                ++literalEnd;
+                if (literalEnd < length && (text[literalEnd] == '+' || text[literalEnd] == '-'))
+                    ++literalEnd;
+                while (literalEnd < length && juce::CharacterFunctions::isDigit (text[literalEnd]))
+                    ++literalEnd;
+            }
+
+            if (digits > maxIntegerDigits)
+            {
+                // The parser would sum the integer digits in 64 bits before it sees a fraction or
+                // exponent, so such a literal is handed over with one integer digit instead.
+                const auto shortDecimal = toShortDecimal (juce::String (text + i, (size_t) (literalEnd - i)));
+                out.write (shortDecimal.toRawUTF8(), shortDecimal.getNumBytesAsUTF8());
                 rewritten = true;
             }
+            else
+            {
+                out.write (text + i, (size_t) (literalEnd - i));
+            }
+            end = literalEnd;
 
             previous = '0';
             i = end - 1;

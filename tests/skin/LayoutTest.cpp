@@ -220,6 +220,14 @@ TEST (LayoutTest, HugeNumbersAndMissingSizes)
     EXPECT_FLOAT_EQ (layout.meanScale(), 1.0f);
     EXPECT_EQ (layout.toBase (juce::Point<float> (3, 4)), juce::Point<float> (3, 4));
 
+    // Over-long literals with a fraction or an exponent read as their value too.
+    auto longLiterals = parse (R"({"design": [1402, 1202], "base": [700, 600], "seam_y": -1234567890123456789012.5,
+                                  "knobs": [{"arc_r": 12345678901234567890e-15}]})",
+                               error);
+    EXPECT_NEAR (longLiterals.seamY, -1.2345679e21f, 1.0e15f);
+    ASSERT_EQ (longLiterals.knobs.size(), 1u);
+    EXPECT_NEAR (longLiterals.knobs[0].arcR, 12345.679f, 0.01f);
+
     juce::String untouched = "unchanged";
     parseLayout (R"({"design": [2, 2], "base": [1, 1]})", &untouched);
     EXPECT_EQ (untouched, "unchanged");
