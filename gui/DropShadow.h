@@ -34,7 +34,4 @@ private:
     int maskRadius = -1;
     juce::Rectangle<float> maskArea;
 };
-
-/** Blurs a single-channel or ARGB image's alpha in place with a Gaussian of the given radius (sigma = radius / 2). */
-void gaussianBlurAlpha (juce::Image& image, float radius);
 } // namespace tamo::gui

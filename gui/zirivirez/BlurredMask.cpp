@@ -1,7 +1,8 @@
 #include "gui/zirivirez/BlurredMask.h"
 
+#include "gui/GaussianBlur.h"
+
 #include <cmath>
-#include <vector>
 
 namespace tamo::gui::zirivirez
 {
@@ -9,50 +10,6 @@ namespace
 {
 constexpr int maxMaskSide = 2048;
 constexpr float maxSigma = 64.0f;
-
-/** Separable Gaussian; taps outside the image contribute nothing. */
-void gaussianBlur (juce::Image& image, float sigma)
-{
-    const int radius = std::max (1, (int) std::ceil (3.0f * sigma));
-    std::vector<float> kernel ((size_t) (2 * radius + 1));
-    float sum = 0.0f;
-    for (int k = -radius; k <= radius; ++k)
-    {
-        const float w = std::exp (-(float) (k * k) / (2.0f * sigma * sigma));
-        kernel[(size_t) (k + radius)] = w;
-        sum += w;
-    }
-    for (auto& w : kernel)
-        w /= sum;
-
-    const int width = image.getWidth(), height = image.getHeight();
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    std::vector<float> horizontal ((size_t) width * (size_t) height);
-
-    for (int y = 0; y < height; ++y)
-    {
-        const auto* line = data.getLinePointer (y);
-        for (int x = 0; x < width; ++x)
-        {
-            float v = 0.0f;
-            for (int k = std::max (-radius, -x); k <= std::min (radius, width - 1 - x); ++k)
-                v += kernel[(size_t) (k + radius)] * (float) line[(x + k) * data.pixelStride];
-            horizontal[(size_t) y * (size_t) width + (size_t) x] = v;
-        }
-    }
-
-    for (int y = 0; y < height; ++y)
-    {
-        auto* line = data.getLinePointer (y);
-        for (int x = 0; x < width; ++x)
-        {
-            float v = 0.0f;
-            for (int k = std::max (-radius, -y); k <= std::min (radius, height - 1 - y); ++k)
-                v += kernel[(size_t) (k + radius)] * horizontal[(size_t) (y + k) * (size_t) width + (size_t) x];
-            line[x * data.pixelStride] = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v));
-        }
-    }
-}
 } // namespace
 
 void BlurredMask::build (const juce::Path& path, float blurRadius, float physicalScale)
@@ -85,7 +42,7 @@ void BlurredMask::build (const juce::Path& path, float blurRadius, float physica
     }
 
     if (sigma >= 0.05f)
-        gaussianBlur (image, sigma);
+        gaussianBlurAlpha (image, sigma, std::max (1, (int) std::ceil (3.0f * sigma)));
 
     mask = image;
 }
