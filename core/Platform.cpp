@@ -1,11 +1,12 @@
 #include "core/Platform.h"
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #if defined(_WIN32)
 #    include <direct.h>
+#    include <io.h>
 #    include <process.h>
 #    include <windows.h>
 #else
@@ -103,6 +104,15 @@ bool createFolder (const std::string& path) noexcept
     {
     };
     return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+#endif
+}
+
+bool standardErrorIsTerminal() noexcept
+{
+#if defined(_WIN32)
+    return _isatty (_fileno (stderr)) != 0;
+#else
+    return ::isatty (STDERR_FILENO) != 0;
 #endif
 }
 } // namespace tamo::core::platform

@@ -32,4 +32,7 @@ char pathSeparator() noexcept;
 
 /** Creates one folder level; an existing folder is not an error. */
 bool createFolder (const std::string& path) noexcept;
+
+/** True when the standard error stream is an interactive terminal (not a file or a pipe). */
+bool standardErrorIsTerminal() noexcept;
 } // namespace tamo::core::platform

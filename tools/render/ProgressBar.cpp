@@ -1,6 +1,6 @@
 #include "ProgressBar.h"
 
-#include "core/PlatformTerminal.h"
+#include "core/Platform.h"
 
 #include <algorithm>
 #include <cstdio>
