@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginTheme.h"
+#include "plugins/Hushwell/EditorTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -42,7 +42,7 @@ protected:
     }
 
     tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::test::pluginTheme();
+    Theme theme = tamo::plugins::hushwell::makeTheme();
     Knob knob{ processor.stateManager,
                "threshold",
                "Threshold",

@@ -13,7 +13,7 @@ namespace
 class LookAndFeelTest : public ::testing::Test
 {
 protected:
-    Theme theme = tamo::test::pluginTheme();
+    Theme theme = tamo::plugins::hushwell::makeTheme();
     LookAndFeel lookAndFeel{ theme };
 
     template <typename ButtonType>

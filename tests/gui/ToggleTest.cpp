@@ -26,7 +26,7 @@ protected:
     juce::RangedAudioParameter& parameter (const char* id) { return processor.stateManager.getParameter (id); }
 
     tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::test::pluginTheme();
+    Theme theme = tamo::plugins::hushwell::makeTheme();
 };
 
 /** A processor of the same family with a "delta" switch. */

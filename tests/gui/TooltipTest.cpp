@@ -70,7 +70,7 @@ protected:
     ~TooltipFixture() override { juce::ModifierKeys::currentModifiers = {}; }
 
     juce::Component content, middle, rightEdge, bottom;
-    TooltipLayer layer{ tamo::test::pluginTheme() };
+    TooltipLayer layer{ tamo::plugins::hushwell::makeTheme() };
 };
 } // namespace
 
@@ -170,7 +170,7 @@ TEST_F (TooltipFixture, DrawsASurfaceBoxWithTheTextOverASoftShadow)
     layer.componentEntered (middle);
     ASSERT_TRUE (layer.isVisible());
 
-    const auto theme = tamo::test::pluginTheme();
+    const auto theme = tamo::plugins::hushwell::makeTheme();
     const auto box = tamo::test::snapshot (layer);
     const int w = box.getWidth();
     const int h = box.getHeight();

@@ -26,7 +26,7 @@ bool hasAllGlyphs (const juce::Font& font, const juce::String& text)
 
 TEST (Theme, PluginPaletteDerivesTranslucentColoursFromOpaqueOnes)
 {
-    const auto theme = tamo::test::pluginTheme();
+    const auto theme = tamo::plugins::hushwell::makeTheme();
     EXPECT_EQ (theme.accentSoft.getARGB(), 0x4CE8C495u);
     EXPECT_EQ (theme.scrim.getARGB(), 0x8CB9E3D4u);
     EXPECT_EQ (theme.highlightBright.getARGB(), 0xFFF0D8BAu);

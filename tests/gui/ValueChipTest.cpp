@@ -62,7 +62,7 @@ protected:
     }
 
     tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::test::pluginTheme();
+    Theme theme = tamo::plugins::hushwell::makeTheme();
     ValueChip freqChip{ processor.stateManager, "freq", theme, "Frequency: Split-Frequenz 2-12 kHz" };
     ValueChip thresholdChip{ processor.stateManager, "threshold", theme, {} };
 };

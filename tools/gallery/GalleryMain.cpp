@@ -1,7 +1,6 @@
 // Writes a gallery of the controls and look-and-feel widgets into PNG files.
 // Usage: hushwell_gallery <output folder>
 
-#include "PluginTheme.h"
 #include "gui/BottomBar.h"
 #include "gui/I18n.h"
 #include "gui/Knob.h"
@@ -11,6 +10,7 @@
 #include "gui/TooltipLayer.h"
 #include "gui/Typography.h"
 #include "gui/ValueChip.h"
+#include "plugins/Hushwell/EditorTheme.h"
 #include "plugins/Hushwell/Processor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -380,7 +380,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const auto theme = tamo::test::pluginTheme();
+    const auto theme = tamo::plugins::hushwell::makeTheme();
     LookAndFeel look (theme);
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
 

@@ -1,11 +1,8 @@
-#pragma once
+#include "plugins/Hushwell/EditorTheme.h"
 
-#include "gui/Theme.h"
-
-namespace tamo::test
+namespace tamo::plugins::hushwell
 {
-/** The plug-in's palette as its editor builds it; tests and the gallery draw with it. */
-inline gui::Theme pluginTheme()
+gui::Theme makeTheme()
 {
     gui::Theme t;
     t.background = juce::Colour (0xFFB9E3D4);
@@ -56,4 +53,4 @@ inline gui::Theme pluginTheme()
     t.shadowFloat = { t.shadowTint.withAlpha (static_cast<juce::uint8> (0x40)), 24, { 0, 10 } };
     return t;
 }
-} // namespace tamo::test
+} // namespace tamo::plugins::hushwell
