@@ -1,4 +1,5 @@
 #include "plugins/Hushwell/Processor.h"
+#include "support/Parameters.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,8 @@ protected:
     PresetFixture() { presets.addChangeListener (&listener); }
     ~PresetFixture() override { presets.removeChangeListener (&listener); }
 
-    float plain (const char* id) { return processor.stateManager.apvts.getRawParameterValue (id)->load(); }
-
-    void setPlain (const char* id, float value)
-    {
-        auto* parameter = processor.stateManager.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    float plain (const char* id) { return tamo::test::plainValue (processor, id); }
+    void setPlain (const char* id, float value) { tamo::test::setPlain (processor, id, value); }
 
     int changeMessages()
     {

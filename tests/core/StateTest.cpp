@@ -1,5 +1,6 @@
 #include "core/StateBlobCheck.h"
 #include "plugins/Hushwell/Processor.h"
+#include "support/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,8 @@ using tamo::plugins::hushwell::Processor;
 
 namespace
 {
-float plain (Processor& processor, const char* id)
-{
-    return processor.stateManager.apvts.getRawParameterValue (id)->load();
-}
-
-void setPlain (Processor& processor, const char* id, float value)
-{
-    auto* parameter = processor.stateManager.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using tamo::test::plainValue;
+using tamo::test::setPlain;
 
 juce::MemoryBlock saveState (Processor& processor)
 {
@@ -50,8 +43,8 @@ struct Values
 
 Values valuesOf (Processor& processor)
 {
-    return { plain (processor, "freq"), plain (processor, "threshold"), plain (processor, "range"),
-             plain (processor, "listen"), plain (processor, "bypass") };
+    return { plainValue (processor, "freq"), plainValue (processor, "threshold"), plainValue (processor, "range"),
+             plainValue (processor, "listen"), plainValue (processor, "bypass") };
 }
 } // namespace
 
@@ -101,8 +94,8 @@ TEST (StateManager, OlderAndIncompleteStatesLoadWithDefaults)
     setPlain (target, "range", 5.0f);
     target.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 
-    EXPECT_FLOAT_EQ (plain (target, "threshold"), -12.0f);
-    EXPECT_FLOAT_EQ (plain (target, "range"), 12.0f);
+    EXPECT_FLOAT_EQ (plainValue (target, "threshold"), -12.0f);
+    EXPECT_FLOAT_EQ (plainValue (target, "range"), 12.0f);
     EXPECT_FLOAT_EQ (target.stateManager.editorScale.load(), 1.0f);
 }
 
@@ -119,7 +112,7 @@ TEST (StateManager, NonFiniteValuesAndScaleFallBackToDefaults)
     Processor target;
     setPlain (target, "threshold", -50.0f);
     target.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-    EXPECT_FLOAT_EQ (plain (target, "threshold"), -30.0f);
+    EXPECT_FLOAT_EQ (plainValue (target, "threshold"), -30.0f);
     EXPECT_FLOAT_EQ (target.stateManager.editorScale.load(), 1.0f);
 }
 
@@ -182,7 +175,7 @@ TEST (StateManager, SurvivesMutatedBlobs)
     std::printf ("%zu mutated states handled in %.1f ms\n", mutations.size(), elapsed);
 
     for (const char* id : { "freq", "threshold", "range", "listen", "bypass" })
-        EXPECT_TRUE (std::isfinite (plain (target, id))) << id;
+        EXPECT_TRUE (std::isfinite (plainValue (target, id))) << id;
 }
 
 TEST (StateBlobCheck, RefusesImplausibleCountsAndNesting)
@@ -248,15 +241,15 @@ TEST (StateManager, ABSlotsKeepTheirOwnSettings)
     EXPECT_EQ (state.getCurrentSlot(), 0);
 
     EXPECT_EQ (state.toggleAB(), 1); // B starts as a copy of A
-    EXPECT_FLOAT_EQ (plain (processor, "threshold"), -30.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "threshold"), -30.0f);
 
     setPlain (processor, "threshold", -45.0f);
     EXPECT_EQ (state.toggleAB(), 0);
-    EXPECT_FLOAT_EQ (plain (processor, "threshold"), -30.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "threshold"), -30.0f);
     EXPECT_FALSE (state.undoManager.canUndo());
 
     EXPECT_EQ (state.toggleAB(), 1);
-    EXPECT_FLOAT_EQ (plain (processor, "threshold"), -45.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "threshold"), -45.0f);
 }
 
 TEST (StateManager, UndoStepsFollowTransactions)
@@ -276,10 +269,10 @@ TEST (StateManager, UndoStepsFollowTransactions)
     edit ("freq", 9000.0f);
 
     ASSERT_TRUE (state.undoManager.undo());
-    EXPECT_FLOAT_EQ (plain (processor, "freq"), 6000.0f);
-    EXPECT_FLOAT_EQ (plain (processor, "range"), 8.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "freq"), 6000.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 8.0f);
     ASSERT_TRUE (state.undoManager.undo());
-    EXPECT_FLOAT_EQ (plain (processor, "range"), 12.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "range"), 12.0f);
 }
 
 TEST (StateManager, UnknownIdsShareOnePlaceholderParameter)

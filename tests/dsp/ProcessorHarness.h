@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/Hushwell/Processor.h"
+#include "support/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,14 +12,6 @@
 
 namespace tamo::test
 {
-/** Sets a parameter of a processor in plain units, as a host automation point would. */
-inline void setPlain (juce::AudioProcessor& processor, const juce::String& id, float value)
-{
-    auto& base = dynamic_cast<core::ProcessorBase&> (processor);
-    auto* parameter = base.stateManager.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 /** A real processor in a mono or stereo layout, configured (parameters set before the prepare)
     and prepared for a sample rate and block size. */
 inline std::unique_ptr<plugins::hushwell::Processor>
