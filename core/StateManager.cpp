@@ -54,6 +54,15 @@ void StateManager::readState (const void* data, int sizeInBytes)
             child.removeProperty ("value", nullptr);
 
     apvts.replaceState (tree); // takes the tree's lock and clears the undo history
+    makeBoolParametersExact (apvts.processor);
+}
+
+void StateManager::makeBoolParametersExact (juce::AudioProcessor& processor)
+{
+    // Announced even when unchanged: a host that set 0.21 keeps showing it until it is told.
+    for (auto* parameter : processor.getParameters())
+        if (auto* flag = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            parameter->setValueNotifyingHost (flag->get() ? 1.0f : 0.0f);
 }
 
 juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
@@ -78,7 +87,10 @@ int StateManager::toggleAB()
     storeSlot (currentSlot);
 
     if (slots[other].isValid())
+    {
         apvts.replaceState (slots[other].createCopy());
+        makeBoolParametersExact (apvts.processor);
+    }
 
     currentSlot = other;
     return currentSlot;
