@@ -43,29 +43,39 @@ juce::File PresetManager::findUserPresetFile (const juce::String& name) const
     if (name.isEmpty())
         return {};
 
-    const auto folder = getPresetFolder();
-    if (! name.containsChar ('/') && ! name.containsChar (platform::pathSeparator()))
-    {
-        const auto direct = folder.getChildFile (name + fileExtension);
-        if (direct.getParentDirectory() == folder && direct.exists())
-            return direct;
-    }
+    const auto direct = fileNamed (getPresetFolder(), name);
+    if (direct.exists())
+        return direct;
     return getPresetFile (name);
 }
 
-std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File& file)
+juce::File PresetManager::fileNamed (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name.containsChar ('/') || name.containsChar (platform::pathSeparator()))
+        return {};
+
+    const auto file = folder.getChildFile (name + fileExtension);
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+bool PresetManager::readPresetText (const juce::File& file, juce::String& text)
 {
     std::string bytes;
     if (file.getFullPathName().isEmpty()
         || ! platform::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, bytes))
-        return nullptr;
+        return false;
 
     // Decoded as the framework decodes files (byte-order marks, UTF-16), then checked as UTF-8.
-    const auto text = juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
+    text = juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
     const auto* utf8 = text.toRawUTF8();
-    if (! XmlTextCheck::isSound (utf8, std::strlen (utf8)))
-        return nullptr;
+    return XmlTextCheck::isSound (utf8, std::strlen (utf8));
+}
 
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File& file)
+{
+    juce::String text;
+    if (! readPresetText (file, text))
+        return nullptr;
     return juce::XmlDocument (text).getDocumentElement();
 }
 
@@ -81,13 +91,12 @@ juce::StringArray PresetManager::getUserPresetNames() const
 {
     // Listed are only the files that load under the shown name: not one shadowed by a factory
     // preset, not one whose name does not lead back to it, not one refused as unsafe or unreadable.
+    const auto folder = getPresetFolder();
     juce::StringArray names;
-    for (const auto& file :
-         getPresetFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
     {
         const auto name = file.getFileNameWithoutExtension();
-        if (name.isEmpty() || isFactoryPreset (name) || findUserPresetFile (name) != file
-            || readPresetXml (file) == nullptr)
+        if (isFactoryPreset (name) || fileNamed (folder, name) != file || readPresetXml (file) == nullptr)
             continue;
         names.add (name);
     }

@@ -39,6 +39,8 @@ public:
 private:
     juce::File getPresetFile (const juce::String& name) const;
     juce::File findUserPresetFile (const juce::String& name) const;
+    static juce::File fileNamed (const juce::File& folder, const juce::String& name);
+    static bool readPresetText (const juce::File& file, juce::String& text);
     static std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
     void resetToDefaults();
     void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue);
