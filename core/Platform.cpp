@@ -141,8 +141,8 @@ bool readRegularFile (const std::string& path, std::size_t maxBytes, std::string
     contents.clear();
 #if defined(_WIN32)
     const auto widePath = juce::String::fromUTF8 (path.c_str());
-    const HANDLE file = CreateFileW (widePath.toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW (widePath.toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
 

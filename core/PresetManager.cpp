@@ -240,7 +240,7 @@ void PresetManager::stepPreset (int delta)
 
 void PresetManager::markLoaded (const juce::String& name)
 {
-    StateManager::makeBoolParametersExact (apvts.processor);
+    StateManager::makeBoolParametersExact (apvts.processor, false);
     currentPresetName = name;
     takeSnapshot();
     sendChangeMessage();

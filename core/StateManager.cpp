@@ -54,15 +54,20 @@ void StateManager::readState (const void* data, int sizeInBytes)
             child.removeProperty ("value", nullptr);
 
     apvts.replaceState (tree); // takes the tree's lock and clears the undo history
-    makeBoolParametersExact (apvts.processor);
+    makeBoolParametersExact (apvts.processor, true);
 }
 
-void StateManager::makeBoolParametersExact (juce::AudioProcessor& processor)
+void StateManager::makeBoolParametersExact (juce::AudioProcessor& processor, bool announceUnchanged)
 {
-    // Announced even when unchanged: a host that set 0.21 keeps showing it until it is told.
     for (auto* parameter : processor.getParameters())
+    {
         if (auto* flag = dynamic_cast<juce::AudioParameterBool*> (parameter))
-            parameter->setValueNotifyingHost (flag->get() ? 1.0f : 0.0f);
+        {
+            const float exact = flag->get() ? 1.0f : 0.0f;
+            if (announceUnchanged || parameter->getValue() != exact)
+                parameter->setValueNotifyingHost (exact);
+        }
+    }
 }
 
 juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
@@ -89,7 +94,7 @@ int StateManager::toggleAB()
     if (slots[other].isValid())
     {
         apvts.replaceState (slots[other].createCopy());
-        makeBoolParametersExact (apvts.processor);
+        makeBoolParametersExact (apvts.processor, true);
     }
 
     currentSlot = other;
