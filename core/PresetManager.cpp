@@ -204,6 +204,8 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 
     // Written beside the target and moved over it, so a failed write never destroys an existing preset.
     const auto file = findUserPresetFile (name);
+    if (file == juce::File()) // a nameless preset could never be listed
+        return false;
     const juce::TemporaryFile temporary (file);
     if (! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
         return false;
@@ -219,7 +221,8 @@ void PresetManager::deleteUserPreset (const juce::String& name)
     if (isFactoryPreset (name))
         return;
 
-    findUserPresetFile (name).deleteFile();
+    if (const auto file = findUserPresetFile (name); file != juce::File())
+        file.deleteFile();
     if (currentPresetName == name)
         currentPresetName = {};
 

@@ -358,6 +358,8 @@ TEST_F (PresetFixture, EveryListedNameLoadsAndDeletesItsOwnFile)
     EXPECT_FLOAT_EQ (plain ("range"), 23.0f);
     EXPECT_FALSE (folder().getChildFile ("hash.tamopreset").exists());
 
+    EXPECT_FALSE (presets.saveUserPreset ({})); // a nameless preset could never be listed
+
     for (const auto& name : listed)
         presets.deleteUserPreset (name);
     EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
