@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -364,4 +365,46 @@ TEST_F (PresetFixture, EveryListedNameLoadsAndDeletesItsOwnFile)
         presets.deleteUserPreset (name);
     EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
     EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 4); // the four unlisted ones stay
+}
+
+// Mutated preset files (bytes flipped, cut short, markup repeated) are refused or read: never a
+// crash, never a value outside the parameter's range, and the list and the loads agree.
+TEST_F (PresetFixture, SurvivesMutatedFiles)
+{
+    ASSERT_TRUE (presets.saveUserPreset ("Seed"));
+    const auto seed = folder().getChildFile ("Seed.tamopreset").loadFileAsString().toStdString();
+    std::mt19937 random (1234);
+    const char alphabet[] = "<>/!?&;#x\"'=-[]DOCTYPEENTITY \n\xff\x80";
+
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        auto text = seed;
+        const int edits = 1 + (int) (random() % 8);
+        for (int e = 0; e < edits && ! text.empty(); ++e)
+        {
+            const auto at = random() % text.size();
+            switch (random() % 4)
+            {
+                case 0: text[at] = alphabet[random() % (sizeof (alphabet) - 1)]; break;
+                case 1: text.resize (at); break;
+                case 2: text.insert (at, text.substr (at, 1 + random() % 40)); break;
+                default: text.insert (at, 1, alphabet[random() % (sizeof (alphabet) - 1)]); break;
+            }
+        }
+        const auto file = folder().getChildFile ("Mutant.tamopreset");
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+        const bool listed = presets.getUserPresetNames().contains ("Mutant");
+        const bool ok = presets.loadPreset ("Mutant");
+        EXPECT_EQ (listed, ok) << text;
+        loaded += ok ? 1 : 0;
+        for (const char* id : { "freq", "threshold", "range", "listen" })
+        {
+            auto* parameter = processor.stateManager.apvts.getParameter (id);
+            EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f) << id << " " << text;
+        }
+    }
+    EXPECT_GT (loaded, 0);
+    EXPECT_LT (loaded, 300);
 }
