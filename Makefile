@@ -1,5 +1,6 @@
-# Hushwell: `make run` builds, de-esses the demo and installs the plug-ins for this user;
-# `make test` builds and runs every test. Both install what they need on Debian 12 first.
+# Hushwell: `make run` builds the plug-ins and tools, de-esses the demo and installs them for this
+# user; `make test` builds everything else too and runs every test. Both install what they need
+# on Debian 12 first.
 
 BUILD_DIR   ?= build
 BUILD_TYPE  ?= Release
@@ -9,13 +10,19 @@ DEMO_DIR    := $(BUILD_DIR)/demo
 PREFIX_VST3 := $(HOME)/.vst3
 PREFIX_LV2  := $(HOME)/.lv2
 PREFIX_BIN  := $(HOME)/.local/bin
+# What `make run` runs and installs; tests, benchmarks and the gallery are built by `make test`.
+RUN_TARGETS := Hushwell_VST3 Hushwell_LV2 Hushwell_Standalone hushwell-render hushwell-demo-signal
+# Long steps print a line every 30 s; ninja shows how far it is and how long it has taken.
+PROGRESS    := sh scripts/progress.sh
+empty :=
+export NINJA_STATUS := [%f/%t %es] $(empty)
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps configure build install demo uninstall clean
+.PHONY: run test deps configure build build-run install demo uninstall clean path-hint
 
-run: build demo install
+run: build-run demo install path-hint
 
 test: build
 	@echo "== running the tests"
@@ -28,15 +35,19 @@ deps:
 # Configured once; afterwards the build itself re-runs CMake when a CMake file changes.
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-		echo "== configuring ($(BUILD_TYPE)) in $(BUILD_DIR)"; \
-		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
+		echo "== configuring ($(BUILD_TYPE)) in $(BUILD_DIR); the first time this fetches the typefaces with npm"; \
+		$(PROGRESS) cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
 	fi
 
 build: configure
-	@echo "== building"
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@echo "== building everything: plug-ins, tools, tests, benchmarks, gallery (a first build takes several minutes)"
+	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS)
 
-demo: build
+build-run: configure
+	@echo "== building the plug-ins, the renderer and the demo-signal tool (a first build takes several minutes)"
+	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
+
+demo: build-run
 	@echo "== de-essing the demo signal into $(DEMO_DIR)"
 	mkdir -p $(DEMO_DIR)
 	$(BUILD_DIR)/tools/demo-signal/hushwell-demo-signal $(DEMO_DIR)/demo.wav
@@ -44,7 +55,7 @@ demo: build
 		$(DEMO_DIR)/demo.wav $(DEMO_DIR)/demo-deessed.wav
 	@echo "demo: before $(DEMO_DIR)/demo.wav, after $(DEMO_DIR)/demo-deessed.wav, picture $(DEMO_DIR)/demo-deessed.png"
 
-install: build
+install: build-run
 	@echo "== installing for $$(id -un): VST3 in $(PREFIX_VST3), LV2 in $(PREFIX_LV2), programs in $(PREFIX_BIN)"
 	mkdir -p $(PREFIX_VST3) $(PREFIX_LV2) $(PREFIX_BIN)
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
@@ -54,10 +65,20 @@ install: build
 	install -m 755 $(BUILD_DIR)/tools/render/hushwell-render $(PREFIX_BIN)/hushwell-render
 	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render"
 
+# The installed programs are found by name only when ~/.local/bin is on PATH.
+path-hint: install
+	@case ":$$PATH:" in \
+		*":$(PREFIX_BIN):"*|*":$(PREFIX_BIN)/:"*) ;; \
+		*) echo; \
+		   echo "note: $(PREFIX_BIN) is not on your PATH, so 'hushwell-render' and 'Hushwell' are not found by name."; \
+		   echo "      Add this line to ~/.profile (or ~/.bashrc), then open a new terminal:"; \
+		   echo '      export PATH="$(PREFIX_BIN):$$PATH"' ;; \
+	esac
+
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
 	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render
-	@echo "removed the plug-ins and programs; presets and logs stay in ~/.config/Tamo Audio"
+	@echo "removed the plug-ins and programs; presets stay in ~/.config/Tamo Audio, logs in ~/.local/state/Tamo Audio"
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -40,15 +40,31 @@ void Diagnostics::registerProduct (const std::string& brandName, const std::stri
 
 void Diagnostics::openLog()
 {
-    const auto appData = platform::environmentVariable ("APPDATA");
-    if (appData.empty() || appData.size() >= 260)
-        return;
-
     const auto separator = std::string (1, platform::pathSeparator());
-    const auto brandDir = appData + separator + brand;
-    diagDir = brandDir + separator + "diag";
-    platform::createFolder (brandDir);
-    platform::createFolder (diagDir);
+    const auto appData = platform::environmentVariable ("APPDATA");
+    if (! appData.empty())
+    {
+        if (appData.size() >= 260)
+            return;
+
+        const auto brandDir = appData + separator + brand;
+        diagDir = brandDir + separator + "diag";
+        platform::createFolder (brandDir);
+        platform::createFolder (diagDir);
+    }
+    else
+    {
+        // Systems without APPDATA keep the log with the user's other state (~/.local/state on Linux).
+        const auto stateDir = platform::userStateFolder();
+        if (stateDir.empty())
+            return;
+
+        diagDir = stateDir + separator + brand + separator + "diag";
+        platform::createFolders (diagDir);
+    }
+
+    // One file per host process: keep the newest few, so that they do not pile up for good.
+    platform::removeAllButNewestFiles (diagDir, productName + "-", ".log", keptLogFiles - 1);
 
     logPath = diagDir + separator + productName + "-" + std::to_string (platform::currentProcessId()) + ".log";
     logFile = std::fopen (logPath.c_str(), "a");

@@ -74,6 +74,9 @@ public:
     /** Number of checks the watchdog has finished (reports included), so that tests can wait for the next one. */
     std::atomic<std::uint64_t> watchdogChecks{ 0 };
 
+    /** Log files of the product kept in the folder when the first processor opens a new one. */
+    static constexpr std::size_t keptLogFiles = 20;
+
     /** Restart threshold of the log file. */
     static constexpr long maxLogBytes = 8388608;
 

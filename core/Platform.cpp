@@ -1,8 +1,12 @@
 #include "core/Platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #if defined(_WIN32)
 #    include <direct.h>
@@ -10,6 +14,7 @@
 #    include <process.h>
 #    include <windows.h>
 #else
+#    include <fcntl.h>
 #    include <sys/stat.h>
 #    include <sys/syscall.h>
 #    include <sys/types.h>
@@ -84,6 +89,23 @@ std::string userDataFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName().toStdString();
 }
 
+std::string userStateFolder()
+{
+#if defined(_WIN32)
+    return {};
+#else
+    // The XDG base-directory rules: only an absolute $XDG_STATE_HOME counts.
+    auto state = environmentVariable ("XDG_STATE_HOME");
+    if (! state.empty() && state.front() == '/')
+        return state;
+
+    const auto home = environmentVariable ("HOME");
+    if (home.empty())
+        return {};
+    return home + "/.local/state";
+#endif
+}
+
 char pathSeparator() noexcept
 {
 #if defined(_WIN32)
@@ -105,6 +127,111 @@ bool createFolder (const std::string& path) noexcept
     };
     return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 #endif
+}
+
+bool createFolders (const std::string& path) noexcept
+{
+    std::error_code error;
+    std::filesystem::create_directories (std::filesystem::path (path), error);
+    return std::filesystem::is_directory (std::filesystem::path (path), error);
+}
+
+bool readRegularFile (const std::string& path, std::size_t maxBytes, std::string& contents)
+{
+    contents.clear();
+#if defined(_WIN32)
+    const auto widePath = juce::String::fromUTF8 (path.c_str());
+    const HANDLE file = CreateFileW (widePath.toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+
+    bool ok = false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    LARGE_INTEGER size{};
+    if (GetFileType (file) == FILE_TYPE_DISK && GetFileInformationByHandle (file, &info)
+        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && GetFileSizeEx (file, &size) && size.QuadPart >= 0
+        && static_cast<unsigned long long> (size.QuadPart) <= maxBytes)
+    {
+        contents.resize (static_cast<std::size_t> (size.QuadPart));
+        DWORD read = 0;
+        ok = contents.empty()
+             || (ReadFile (file, contents.data(), static_cast<DWORD> (contents.size()), &read, nullptr) != 0
+                 && read == contents.size());
+    }
+    CloseHandle (file);
+    if (! ok)
+        contents.clear();
+    return ok;
+#else
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; the type is checked on the open file.
+    const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info
+    {
+    };
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0
+              && static_cast<unsigned long long> (info.st_size) <= maxBytes;
+    if (ok)
+    {
+        // Read at most one byte past the cap, so a file that grew meanwhile is refused too.
+        contents.resize (static_cast<std::size_t> (info.st_size) + 1);
+        std::size_t total = 0;
+        while (total < contents.size())
+        {
+            const auto n = ::read (fd, contents.data() + total, contents.size() - total);
+            if (n < 0)
+            {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            total += static_cast<std::size_t> (n);
+        }
+        ok = ok && total <= maxBytes;
+        contents.resize (ok ? total : 0);
+    }
+    ::close (fd);
+    return ok;
+#endif
+}
+
+void removeAllButNewestFiles (const std::string& folder, const std::string& prefix, const std::string& suffix,
+                              std::size_t keep)
+{
+    namespace fs = std::filesystem;
+    struct Entry
+    {
+        fs::path path;
+        fs::file_time_type modified;
+    };
+
+    std::vector<Entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it (fs::path (folder), error), end; ! error && it != end; it.increment (error))
+    {
+        const auto name = it->path().filename().string();
+        if (name.size() < prefix.size() + suffix.size() || name.compare (0, prefix.size(), prefix) != 0
+            || name.compare (name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+
+        std::error_code entryError;
+        if (! it->is_regular_file (entryError))
+            continue;
+        const auto modified = it->last_write_time (entryError);
+        if (! entryError)
+            entries.push_back ({ it->path(), modified });
+    }
+
+    if (entries.size() <= keep)
+        return;
+
+    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.modified > b.modified; });
+    for (std::size_t i = keep; i < entries.size(); ++i)
+        fs::remove (entries[i].path, error);
 }
 
 bool standardErrorIsTerminal() noexcept

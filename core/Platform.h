@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,11 +28,28 @@ std::string environmentVariable (const char* name);
 /** Where per-user files live: $APPDATA when set, else the user application-data folder. */
 std::string userDataFolder();
 
+/** Where per-user state such as logs lives when APPDATA is unset: $XDG_STATE_HOME, else
+    ~/.local/state on Linux; empty where the system has no such folder. */
+std::string userStateFolder();
+
 /** The path separator of this system. */
 char pathSeparator() noexcept;
 
 /** Creates one folder level; an existing folder is not an error. */
 bool createFolder (const std::string& path) noexcept;
+
+/** Creates a folder with any missing parents; an existing folder is not an error. */
+bool createFolders (const std::string& path) noexcept;
+
+/** Reads a whole file into `contents` if it is a regular file (links followed) of at most
+    `maxBytes`. Anything else (folder, FIFO, device, socket, larger file, read error) gives
+    false at once: the file is opened without waiting for a writer and checked after opening. */
+bool readRegularFile (const std::string& path, std::size_t maxBytes, std::string& contents);
+
+/** Deletes the files in `folder` whose names start with `prefix` and end with `suffix`, all but
+    the `keep` most recently modified. */
+void removeAllButNewestFiles (const std::string& folder, const std::string& prefix, const std::string& suffix,
+                              std::size_t keep);
 
 /** True when the standard error stream is an interactive terminal (not a file or a pipe). */
 bool standardErrorIsTerminal() noexcept;

@@ -1,8 +1,11 @@
 #include "core/PresetManager.h"
 
 #include "core/Platform.h"
+#include "core/StateManager.h"
+#include "core/XmlTextCheck.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tamo::core
 {
@@ -32,6 +35,50 @@ juce::File PresetManager::getPresetFile (const juce::String& name) const
     return getPresetFolder().getChildFile (juce::File::createLegalFileName (name) + fileExtension);
 }
 
+/*  A user preset's name is its file name without the extension, so any file in the folder can be
+    listed, loaded, overwritten and deleted under the name the list shows. A typed name that is no
+    file name (a/b) falls back to its legal form (ab), where saving puts it. */
+juce::File PresetManager::findUserPresetFile (const juce::String& name) const
+{
+    if (name.isEmpty())
+        return {};
+
+    const auto direct = fileNamed (getPresetFolder(), name);
+    if (direct.exists())
+        return direct;
+    return getPresetFile (name);
+}
+
+juce::File PresetManager::fileNamed (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name.containsChar ('/') || name.containsChar (platform::pathSeparator()))
+        return {};
+
+    const auto file = folder.getChildFile (name + fileExtension);
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+bool PresetManager::readPresetText (const juce::File& file, juce::String& text)
+{
+    std::string bytes;
+    if (file.getFullPathName().isEmpty()
+        || ! platform::readRegularFile (file.getFullPathName().toStdString(), maxFileBytes, bytes))
+        return false;
+
+    // Decoded as the framework decodes files (byte-order marks, UTF-16), then checked as UTF-8.
+    text = juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
+    const auto* utf8 = text.toRawUTF8();
+    return XmlTextCheck::isSound (utf8, std::strlen (utf8));
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File& file)
+{
+    juce::String text;
+    if (! readPresetText (file, text))
+        return nullptr;
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
 juce::StringArray PresetManager::getFactoryPresetNames() const
 {
     juce::StringArray names;
@@ -42,10 +89,17 @@ juce::StringArray PresetManager::getFactoryPresetNames() const
 
 juce::StringArray PresetManager::getUserPresetNames() const
 {
+    // Listed are only the files that load under the shown name: not one shadowed by a factory
+    // preset, not one whose name does not lead back to it, not one refused as unsafe or unreadable.
+    const auto folder = getPresetFolder();
     juce::StringArray names;
-    for (const auto& file :
-         getPresetFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
-        names.add (file.getFileNameWithoutExtension());
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        if (isFactoryPreset (name) || fileNamed (folder, name) != file || readPresetXml (file) == nullptr)
+            continue;
+        names.add (name);
+    }
 
     names.sortNatural();
     return names;
@@ -106,11 +160,7 @@ bool PresetManager::loadPreset (const juce::String& name)
         return true;
     }
 
-    const auto file = getPresetFile (name);
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return false;
-
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = readPresetXml (findUserPresetFile (name));
     if (xml == nullptr)
         return false;
 
@@ -153,7 +203,9 @@ bool PresetManager::saveUserPreset (const juce::String& name)
         return false;
 
     // Written beside the target and moved over it, so a failed write never destroys an existing preset.
-    const auto file = getPresetFile (name);
+    const auto file = findUserPresetFile (name);
+    if (file == juce::File()) // a nameless preset could never be listed
+        return false;
     const juce::TemporaryFile temporary (file);
     if (! xml->writeTo (temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
         return false;
@@ -169,7 +221,8 @@ void PresetManager::deleteUserPreset (const juce::String& name)
     if (isFactoryPreset (name))
         return;
 
-    getPresetFile (name).deleteFile();
+    if (const auto file = findUserPresetFile (name); file != juce::File())
+        file.deleteFile();
     if (currentPresetName == name)
         currentPresetName = {};
 
@@ -190,6 +243,7 @@ void PresetManager::stepPreset (int delta)
 
 void PresetManager::markLoaded (const juce::String& name)
 {
+    StateManager::makeBoolParametersExact (apvts.processor, false);
     currentPresetName = name;
     takeSnapshot();
     sendChangeMessage();

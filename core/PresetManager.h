@@ -19,6 +19,9 @@ public:
 
     static constexpr const char* fileExtension = ".tamopreset";
 
+    /** Preset files come from anywhere (users trade them): larger files are not read. */
+    static constexpr std::size_t maxFileBytes = 1024 * 1024;
+
     juce::File getPresetFolder() const;
     juce::StringArray getFactoryPresetNames() const;
     juce::StringArray getUserPresetNames() const;
@@ -35,6 +38,10 @@ public:
 
 private:
     juce::File getPresetFile (const juce::String& name) const;
+    juce::File findUserPresetFile (const juce::String& name) const;
+    static juce::File fileNamed (const juce::File& folder, const juce::String& name);
+    static bool readPresetText (const juce::File& file, juce::String& text);
+    static std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
     void resetToDefaults();
     void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue);
     static void setNormalisedWithGesture (juce::RangedAudioParameter& parameter, float normalised);

@@ -54,6 +54,20 @@ void StateManager::readState (const void* data, int sizeInBytes)
             child.removeProperty ("value", nullptr);
 
     apvts.replaceState (tree); // takes the tree's lock and clears the undo history
+    makeBoolParametersExact (apvts.processor, true);
+}
+
+void StateManager::makeBoolParametersExact (juce::AudioProcessor& processor, bool announceUnchanged)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* flag = dynamic_cast<juce::AudioParameterBool*> (parameter))
+        {
+            const float exact = flag->get() ? 1.0f : 0.0f;
+            if (announceUnchanged || parameter->getValue() != exact)
+                parameter->setValueNotifyingHost (exact);
+        }
+    }
 }
 
 juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
@@ -78,7 +92,10 @@ int StateManager::toggleAB()
     storeSlot (currentSlot);
 
     if (slots[other].isValid())
+    {
         apvts.replaceState (slots[other].createCopy());
+        makeBoolParametersExact (apvts.processor, true);
+    }
 
     currentSlot = other;
     return currentSlot;

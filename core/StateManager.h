@@ -29,6 +29,13 @@ public:
     /** Makes the next parameter edits one undo step of their own. */
     void beginUndoTransaction();
 
+    /** Sets every bool parameter to exactly 0 or 1 (the state it counts as) and tells the host.
+        A host may set a bool to any value in between, which the framework keeps as it is, and a
+        load that finds the same state in the new tree leaves it so; hosts then read back
+        neither 0 nor 1. After a state load unchanged values are announced too: a host that
+        keeps its own copy of the value (LV2) learns the exact one. */
+    static void makeBoolParametersExact (juce::AudioProcessor& processor, bool announceUnchanged);
+
     void storeSlot (int slot);
     int toggleAB();
     int getCurrentSlot() const noexcept { return currentSlot; }

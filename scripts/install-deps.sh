@@ -3,12 +3,15 @@
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config ccache git
-juce-modules-source lv2-dev
+juce-modules-source lv2-dev liblilv-dev lilv-utils
 libflac-dev libvorbis-dev libogg-dev libasound2-dev libjack-jackd2-dev
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
 libjpeg-dev libpng-dev
 libgtest-dev googletest libbenchmark-dev
 xvfb xauth fonts-dejavu-core"
+
+# How long to wait for another package manager (often a fresh machine's automatic updates).
+lock_wait_seconds="${HUSHWELL_APT_LOCK_WAIT:-300}"
 
 missing=""
 for package in $packages; do
@@ -32,7 +35,38 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 
+# Runs apt-get; while another process holds the package lock, says so and tries again every
+# 10 s, up to lock_wait_seconds, then fails with a clear message.
+apt_get() {
+    output=$(mktemp)
+    waited=0
+    while :; do
+        # Shown as it comes (installing takes minutes) and kept to look for the lock message.
+        {
+            code=0
+            $sudo env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 || code=$?
+            echo "$code" >"$output.status"
+        } | tee "$output"
+        status=$(cat "$output.status")
+        if [ "$status" -eq 0 ] || ! grep -q -e "Could not get lock" -e "Unable to lock" \
+            -e "Unable to acquire the dpkg frontend lock" "$output"; then
+            rm -f "$output" "$output.status"
+            return "$status"
+        fi
+        holder=$(sed -n 's/.*It is held by process \([0-9]*\)\(.*\)$/process \1\2/p' "$output" | head -n 1)
+        if [ "$waited" -ge "$lock_wait_seconds" ]; then
+            rm -f "$output" "$output.status"
+            echo "deps: another package manager (${holder:-unknown process}) still holds the apt/dpkg lock after ${waited} s." >&2
+            echo "deps: let it finish (or stop it), then run this again." >&2
+            return 1
+        fi
+        echo "deps: waiting for another package manager to finish (${holder:-apt/dpkg lock held}); ${waited} s of up to ${lock_wait_seconds} s"
+        sleep 10
+        waited=$((waited + 10))
+    done
+}
+
 echo "deps: installing$missing"
-$sudo apt-get update -qq
+apt_get update -qq
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+apt_get install -y -qq --no-install-recommends $missing

@@ -138,6 +138,9 @@ void Processor::prepareDsp (double sampleRate, int subBlockLimit)
     listenRamp.setCurrentAndTargetValue (listenValue->load() > 0.5f ? 1.0f : 0.0f);
 
     bypassFader.prepare (sampleRate, subBlockLimit);
+    // A project reopened with the plug-in bypassed starts dry, without fading out of the processed sound.
+    if (bypassParameter != nullptr && bypassParameter->get())
+        bypassFader.mix.setCurrentAndTargetValue (0.0f);
 
     if (getLatencySamples() != 0)
         setLatencySamples (0);

@@ -98,17 +98,67 @@ juce::File logFileFor (const juce::File& appData, unsigned long pid)
             "size after restart " + juce::String (log.getSize()));
 }
 
-[[noreturn]] void noAppData (const juce::File& appDataFolder)
+/** Sets or (with nullptr) unsets an environment variable in the child. */
+void setVariable (const char* name, const char* value)
+{
+    if (value != nullptr)
+        ::setenv (name, value, 1);
+    else
+        ::unsetenv (name);
+}
+
+// Without APPDATA the log goes with the user's state: $XDG_STATE_HOME, else ~/.local/state.
+[[noreturn]] void withoutAppData (const juce::File& folder, const char* stateHome, const char* home,
+                                  const char* expectedBase)
 {
     tamo::test::ScopedAppData unset;
+    setVariable ("XDG_STATE_HOME", stateHome);
+    setVariable ("HOME", home);
     {
         Processor processor;
         processor.prepareToPlay (44100.0, 64);
         Diagnostics::instance().log ("still fine %d", 42);
     }
-    finish (Diagnostics::instance().logFile == nullptr && Diagnostics::instance().getLogPath().empty()
-                && appDataFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0,
-            "something was written");
+
+    if (expectedBase == nullptr)
+        finish (Diagnostics::instance().logFile == nullptr && Diagnostics::instance().getLogPath().empty()
+                    && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0,
+                "something was written: " + juce::String (Diagnostics::instance().getLogPath()));
+
+    const auto expected = juce::File (expectedBase)
+                              .getChildFile ("Tamo Audio/diag/Hushwell-"
+                                             + juce::String (tamo::core::platform::currentProcessId()) + ".log");
+    finish (juce::String (Diagnostics::instance().getLogPath()) == expected.getFullPathName()
+                && expected.loadFileAsString().contains ("still fine 42"),
+            "log at " + juce::String (Diagnostics::instance().getLogPath()));
+}
+
+// The first processor keeps the newest 20 logs of the product, its own included.
+[[noreturn]] void keepsTheNewestLogs (const juce::File& folder)
+{
+    tamo::test::ScopedAppData appData (folder);
+    const auto diag = folder.getChildFile ("Tamo Audio/diag");
+    diag.createDirectory();
+    const auto now = juce::Time::getCurrentTime();
+    for (int i = 1; i <= 25; ++i) // Hushwell-1.log is the oldest
+    {
+        const auto old = diag.getChildFile ("Hushwell-" + juce::String (i) + ".log");
+        old.replaceWithText ("old\n");
+        old.setLastModificationTime (now - juce::RelativeTime::hours (100 - i));
+    }
+    diag.getChildFile ("Other-1.log").replaceWithText ("another product\n");
+    diag.getChildFile ("Hushwell-notes.txt").replaceWithText ("not a log\n");
+    diag.getChildFile ("Other-1.log").setLastModificationTime (now - juce::RelativeTime::days (300));
+
+    Processor processor;
+    const auto logs = diag.findChildFiles (juce::File::findFiles, false, "Hushwell-*.log");
+    bool oldestGone = true;
+    for (int i = 1; i <= 6; ++i)
+        oldestGone = oldestGone && ! diag.getChildFile ("Hushwell-" + juce::String (i) + ".log").exists();
+    finish (logs.size() == 20 && oldestGone && diag.getChildFile ("Hushwell-7.log").exists()
+                && diag.getChildFile ("Other-1.log").exists() && diag.getChildFile ("Hushwell-notes.txt").exists()
+                && juce::File (Diagnostics::instance().getLogPath()).existsAsFile(),
+            juce::String (logs.size()) + " logs");
 }
 
 [[noreturn]] void firstProductNamesTheLog (const juce::File& appDataFolder)
@@ -167,9 +217,28 @@ TEST_F (DiagnosticsLog, CutsLongMessagesAndRestartsPastEightMegabytes)
     EXPECT_EXIT (longMessagesAndRestart (folder), ::testing::ExitedWithCode (0), "");
 }
 
-TEST_F (DiagnosticsLog, WithoutAppDataThereIsNoLogAndNoFailure)
+TEST_F (DiagnosticsLog, WithoutAppDataTheLogGoesWithTheUsersState)
 {
-    EXPECT_EXIT (noAppData (folder), ::testing::ExitedWithCode (0), "");
+    const auto state = folder.getChildFile ("state").getFullPathName();
+    const auto home = folder.getChildFile ("home").getFullPathName();
+    const auto homeState = folder.getChildFile ("home/.local/state").getFullPathName();
+    EXPECT_EXIT (withoutAppData (folder, state.toRawUTF8(), home.toRawUTF8(), state.toRawUTF8()),
+                 ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (withoutAppData (folder, nullptr, home.toRawUTF8(), homeState.toRawUTF8()),
+                 ::testing::ExitedWithCode (0), "");
+    // Only an absolute XDG_STATE_HOME counts.
+    EXPECT_EXIT (withoutAppData (folder, "relative/state", home.toRawUTF8(), homeState.toRawUTF8()),
+                 ::testing::ExitedWithCode (0), "");
+}
+
+TEST_F (DiagnosticsLog, WithoutAppDataAndHomeThereIsNoLogAndNoFailure)
+{
+    EXPECT_EXIT (withoutAppData (folder, nullptr, nullptr, nullptr), ::testing::ExitedWithCode (0), "");
+}
+
+TEST_F (DiagnosticsLog, TheFirstProcessorKeepsTheNewestTwentyLogs)
+{
+    EXPECT_EXIT (keepsTheNewestLogs (folder), ::testing::ExitedWithCode (0), "");
 }
 
 TEST_F (DiagnosticsLog, TheFirstProductNamesTheLog)

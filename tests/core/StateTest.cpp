@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <random>
 
 using tamo::plugins::hushwell::Processor;
@@ -285,4 +286,33 @@ TEST (StateManager, UnknownIdsShareOnePlaceholderParameter)
     EXPECT_EQ (first.getParameterID(), "__missing__");
     EXPECT_EQ (processor.getParameters().size(), 5);
     EXPECT_EQ (&processor.stateManager.getParameter ("freq"), processor.stateManager.apvts.getParameter ("freq"));
+}
+
+// A host may leave a bool anywhere between 0 and 1; every kind of load leaves it exactly 0 or 1.
+TEST (StateManager, BoolParametersAreExactAfterEveryLoad)
+{
+    Processor processor;
+    auto& state = processor.stateManager;
+    auto* listen = state.apvts.getParameter ("listen");
+    auto* bypass = state.apvts.getParameter ("bypass");
+    juce::MemoryBlock allOff;
+    state.writeState (allOff);
+    state.toggleAB(); // B exists from here on
+
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        { "state", [&] { state.readState (allOff.getData(), (int) allOff.getSize()); } },
+        { "slot", [&] { state.toggleAB(); } },
+        { "preset", [&] { processor.presetManager.loadPreset ("Default"); } },
+    };
+    for (const auto& [what, load] : loads)
+    {
+        for (const float raw : { 0.21f, 0.79f })
+        {
+            listen->setValueNotifyingHost (raw);
+            bypass->setValueNotifyingHost (raw);
+            load();
+            EXPECT_TRUE (listen->getValue() == 0.0f || listen->getValue() == 1.0f) << what << " " << listen->getValue();
+            EXPECT_TRUE (bypass->getValue() == 0.0f || bypass->getValue() == 1.0f) << what << " " << bypass->getValue();
+        }
+    }
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -19,6 +23,31 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
     if (name == "VST3")
         return std::make_unique<juce::VST3PluginFormat>();
     return std::make_unique<juce::LV2PluginFormat>();
+}
+
+/** The plug-in binary of this build for a format: the file the host must load. */
+juce::File builtBinary (const juce::String& formatName)
+{
+    if (formatName == "VST3")
+        return juce::File (HUSHWELL_VST3_BINARY);
+    return juce::File (HUSHWELL_LV2_BUNDLE).getChildFile ("libHushwell.so");
+}
+
+/** The files of the given name mapped into this process, with links resolved. */
+std::set<std::string> mappedFilesNamed (const juce::String& fileName)
+{
+    std::set<std::string> paths;
+    std::ifstream maps ("/proc/self/maps");
+    for (std::string line; std::getline (maps, line);)
+    {
+        const auto slash = line.find ('/');
+        if (slash == std::string::npos)
+            continue;
+        const juce::File file (juce::String (line.substr (slash)));
+        if (file.getFileName() == fileName)
+            paths.insert (file.getLinkedTarget().getFullPathName().toStdString());
+    }
+    return paths;
 }
 
 /** Finds the built plug-in the way a host's scanner does and returns its description. */
@@ -203,6 +232,43 @@ TEST_P (HostedPlugin, RestoresItsStateThroughTheHost)
         EXPECT_NEAR (find (*target, name)->getValue(), find (*source, name)->getValue(), 1e-4f) << name;
 }
 
+// Whatever is installed for the user (~/.lv2, ~/.vst3), the host loads the bundle of this build.
+TEST_P (HostedPlugin, LoadsTheBinaryOfThisBuild)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    const auto expected = builtBinary (format->getName()).getLinkedTarget();
+    ASSERT_TRUE (expected.existsAsFile()) << expected.getFullPathName();
+    EXPECT_EQ (mappedFilesNamed (expected.getFileName()),
+               std::set<std::string>{ expected.getFullPathName().toStdString() });
+}
+
+// A host may leave a bool parameter anywhere between 0 and 1; a restored state makes it exact.
+TEST_P (HostedPlugin, BoolParametersAreExactAfterAStateRestore)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+    auto buffer = noise (2, 512, 0.1f);
+    instance->processBlock (buffer, midi);
+
+    juce::MemoryBlock listenOff;
+    instance->getStateInformation (listenOff);
+
+    for (const char* name : { "Listen", "Bypass" })
+    {
+        auto* flag = find (*instance, name);
+        ASSERT_NE (flag, nullptr) << name;
+        flag->setValueNotifyingHost (0.21f);
+        instance->processBlock (buffer, midi);
+
+        instance->setStateInformation (listenOff.getData(), static_cast<int> (listenOff.getSize()));
+        instance->processBlock (buffer, midi);
+        EXPECT_EQ (flag->getValue(), 0.0f) << name;
+    }
+}
+
 TEST_P (HostedPlugin, AcceptsOnlyEqualMonoOrStereoBuses)
 {
     if (format->getName() != "VST3")
@@ -250,6 +316,22 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // A private home, so that neither plug-ins installed for the user (LV2 hosts search ~/.lv2
+    // first) nor the user's presets and logs take part, and nothing is written there.
+    char home[] = "/tmp/hushwell-host-XXXXXX";
+    if (::mkdtemp (home) == nullptr)
+        return 1;
+    ::setenv ("HOME", home, 1);
+    ::setenv ("LV2_PATH", juce::File (HUSHWELL_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    for (const char* variable : { "APPDATA", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "VST3_PATH" })
+        ::unsetenv (variable);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    juce::File (home).deleteRecursively();
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 namespace
 {
 /** Brings JUCE's message manager up for the whole run: change broadcasters, timers and
@@ -19,6 +21,8 @@ private:
 
 int main (int argc, char** argv)
 {
+    // Processors made without APPDATA log under the user's state folder: keep the tests' logs in the build.
+    ::setenv ("XDG_STATE_HOME", HUSHWELL_TEST_STATE_DIR, 1);
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();

@@ -1,0 +1,68 @@
+# Completes the Turtle that JUCE writes into the LV2 bundle (run after JUCE's own manifest step):
+#   cmake -DBUNDLE=<Hushwell.lv2> -DSUPPORT_EMAIL=<address> -P FixLv2Turtle.cmake
+# - numbers of ranges, defaults and scale points as decimals (JUCE writes 12000, hosts want a float),
+# - the licence, the plug-in class and the maker's e-mail address,
+# - units on the frequency and level parameters, the two switches as toggles (value type stays Float).
+
+if(NOT IS_DIRECTORY "${BUNDLE}")
+    message(FATAL_ERROR "FixLv2Turtle: no bundle at '${BUNDLE}'")
+endif()
+
+set(dsp_file "${BUNDLE}/dsp.ttl")
+file(READ "${dsp_file}" ttl)
+
+function(require pattern what)
+    if(NOT ttl MATCHES "${pattern}")
+        message(FATAL_ERROR "FixLv2Turtle: ${what} not found in ${dsp_file}; has JUCE's Turtle changed?")
+    endif()
+endfunction()
+
+# Adds a line after "rdfs:range" in the block of a parameter (up to its blank line), unless the
+# block already says `fact`.
+function(add_to_parameter id line fact)
+    string(FIND "${ttl}" "plug:${id}\n" begin)
+    if(begin EQUAL -1)
+        message(FATAL_ERROR "FixLv2Turtle: parameter '${id}' not found in ${dsp_file}; has JUCE's Turtle changed?")
+    endif()
+    string(SUBSTRING "${ttl}" ${begin} -1 rest)
+    string(FIND "${rest}" "\n\n" length)
+    string(SUBSTRING "${rest}" 0 ${length} block)
+    string(FIND "${block}" "${fact}" present)
+    if(present EQUAL -1)
+        string(REPLACE "\trdfs:range atom:Float ;\n" "\trdfs:range atom:Float ;\n\t${line} ;\n" changed "${block}")
+        if(changed STREQUAL block)
+            message(FATAL_ERROR "FixLv2Turtle: parameter '${id}' is not a Float; has JUCE's Turtle changed?")
+        endif()
+        string(SUBSTRING "${ttl}" 0 ${begin} before)
+        string(SUBSTRING "${rest}" ${length} -1 after)
+        set(ttl "${before}${changed}${after}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+add_to_parameter(freq "units:unit units:hz" "units:unit")
+add_to_parameter(threshold "units:unit units:db" "units:unit")
+add_to_parameter(range "units:unit units:db" "units:unit")
+add_to_parameter(bypass "lv2:portProperty lv2:toggled" "lv2:toggled")
+add_to_parameter(listen "lv2:portProperty lv2:toggled" "lv2:toggled")
+
+# Whole numbers as decimals ("12000" -> "12000.0"); decimals and exponents are left alone.
+string(REGEX REPLACE "((lv2:default|lv2:minimum|lv2:maximum|rdf:value)[ \t]+-?[0-9]+)([ \t;\n])" "\\1.0\\3" ttl "${ttl}")
+
+# The plug-in is the one subject of this file that is "a lv2:Plugin".
+if(NOT ttl MATCHES "lv2:CompressorPlugin")
+    require("\ta lv2:Plugin ;\n" "the plug-in's class")
+    string(REPLACE "\ta lv2:Plugin ;\n" "\ta lv2:Plugin , lv2:CompressorPlugin ;\n" ttl "${ttl}")
+endif()
+
+require("\tdoap:name [^\n]*\n" "doap:name")
+if(NOT ttl MATCHES "doap:license")
+    string(REGEX REPLACE "(\tdoap:name [^\n]*\n)" "\\1\tdoap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n" ttl "${ttl}")
+endif()
+
+if(SUPPORT_EMAIL STREQUAL "")
+    string(REGEX REPLACE "\t*foaf:mbox <> ;\n" "" ttl "${ttl}")
+else()
+    string(REPLACE "foaf:mbox <> ;" "foaf:mbox <mailto:${SUPPORT_EMAIL}> ;" ttl "${ttl}")
+endif()
+
+file(WRITE "${dsp_file}" "${ttl}")
