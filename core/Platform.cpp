@@ -10,6 +10,7 @@
 #    include <process.h>
 #    include <windows.h>
 #else
+#    include <fcntl.h>
 #    include <sys/stat.h>
 #    include <sys/syscall.h>
 #    include <sys/types.h>
@@ -105,6 +106,59 @@ bool createFolder (const std::string& path) noexcept
     };
     return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 #endif
+}
+
+bool readSmallRegularFile (const std::string& path, std::size_t maxBytes, std::string& text)
+{
+    text.clear();
+#if defined(_WIN32)
+    const auto wide = juce::String::fromUTF8 (path.c_str()).toWideCharPointer();
+    HANDLE file = CreateFileW (wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+
+    LARGE_INTEGER size{};
+    bool ok = GetFileType (file) == FILE_TYPE_DISK && GetFileSizeEx (file, &size) != 0 && size.QuadPart >= 0
+              && static_cast<unsigned long long> (size.QuadPart) <= maxBytes;
+    if (ok)
+    {
+        text.resize (static_cast<std::size_t> (size.QuadPart));
+        DWORD read = 0;
+        ok = text.empty()
+             || (ReadFile (file, text.data(), static_cast<DWORD> (text.size()), &read, nullptr) != 0
+                 && read == text.size());
+    }
+    CloseHandle (file);
+#else
+    // Non-blocking open: a pipe in the file's place must not stall the caller.
+    const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info
+    {
+    };
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0
+              && static_cast<unsigned long long> (info.st_size) <= maxBytes;
+    if (ok)
+    {
+        text.resize (static_cast<std::size_t> (info.st_size));
+        std::size_t done = 0;
+        while (ok && done < text.size())
+        {
+            const auto got = ::read (fd, text.data() + done, text.size() - done);
+            if (got > 0)
+                done += static_cast<std::size_t> (got);
+            else
+                ok = false;
+        }
+    }
+    ::close (fd);
+#endif
+    if (! ok)
+        text.clear();
+    return ok;
 }
 
 bool standardErrorIsTerminal() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,10 @@ char pathSeparator() noexcept;
 
 /** Creates one folder level; an existing folder is not an error. */
 bool createFolder (const std::string& path) noexcept;
+
+/** Reads a regular file of at most maxBytes into text. False, without waiting, for anything else:
+    a missing file, a folder, a pipe or device, a larger file or a read error. */
+bool readSmallRegularFile (const std::string& path, std::size_t maxBytes, std::string& text);
 
 /** True when the standard error stream is an interactive terminal (not a file or a pipe). */
 bool standardErrorIsTerminal() noexcept;
