@@ -26,8 +26,9 @@ juce::String readSettingsFile (const juce::File& file)
 
 void writeSettingsFile (const juce::File& file, const juce::String& text)
 {
-    // Failures are ignored: the editor goes on with what it has.
-    if (file.getParentDirectory().createDirectory())
+    // Failures are ignored: the editor goes on with what it has. A folder in the file's place is
+    // left alone rather than replaced.
+    if (! file.isDirectory() && file.getParentDirectory().createDirectory())
         file.replaceWithText (text, false, false, nullptr);
 }
 } // namespace

@@ -8,7 +8,7 @@ libflac-dev libvorbis-dev libogg-dev libasound2-dev libjack-jackd2-dev
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
 libjpeg-dev libpng-dev
 libgtest-dev googletest libbenchmark-dev
-xvfb xauth xdotool imagemagick fonts-dejavu-core"
+xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core"
 
 missing=""
 for package in $packages; do
