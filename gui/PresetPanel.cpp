@@ -38,8 +38,6 @@ juce::String PresetPanel::checkPresetName (const juce::String& name)
 {
     if (name.length() > maxNameLength)
         return "Not saved: name longer than " + juce::String (maxNameLength) + " characters";
-    if (name.startsWithChar ('.'))
-        return "Not saved: name starts with a dot";
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p < 0x20 || *p == 0x7f)
             return "Not saved: name holds a control character";
@@ -47,6 +45,8 @@ juce::String PresetPanel::checkPresetName (const juce::String& name)
     // the preset could not be found again under the typed name.
     if (juce::File::createLegalFileName (name) != name)
         return "Not saved: no / \\ : * ? \" < > | # @ , ; ^ in names";
+    if (name.startsWithChar ('.'))
+        return "Not saved: name starts with a dot";
     return {};
 }
 
