@@ -2,6 +2,7 @@
 // Usage: hushwell_gallery <output folder>
 
 #include "ChromeGallery.h"
+#include "FaceGallery.h"
 #include "gui/BottomBar.h"
 #include "gui/I18n.h"
 #include "gui/Knob.h"
@@ -401,6 +402,7 @@ int main (int argc, char** argv)
         ok = writeTypefaces (theme, look, folder) && ok;
     }
     ok = writeChromeGallery (folder) && ok;
+    ok = writeFaceGallery (folder) && ok;
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return ok ? 0 : 1;
