@@ -83,6 +83,7 @@ TEST_F (EditorFixture, StateBoxesFollowSlotUndoHelpListenAndBypassWithinOnePoll)
     // The first edit lights "undo" and the header's button follows at once.
     processor->stateManager.beginUndoTransaction();
     processor->stateManager.getParameter ("threshold").setValueNotifyingHost (0.2f);
+    pumpMessages (100); // the parameter tree takes the value on its own timer
     ASSERT_TRUE (processor->stateManager.undoManager.canUndo());
     front.timerCallback();
     EXPECT_TRUE (boxIs (front, "undo", true));
