@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "WindowFixture.h"
+#include "gui/GuiTestSupport.h"
 
 #include "gui/Toggle.h"
 #include "gui/zirivirez/Front.h"
@@ -81,9 +82,13 @@ TEST_F (EditorFixture, StateBoxesFollowSlotUndoHelpListenAndBypassWithinOnePoll)
     EXPECT_TRUE (boxIs (front, "b", true));
 
     // The first edit lights "undo" and the header's button follows at once.
-    processor->stateManager.beginUndoTransaction();
-    processor->stateManager.getParameter ("threshold").setValueNotifyingHost (0.2f);
-    pumpMessages (100); // the parameter tree takes the value on its own timer
+    auto& slider = front.getKnobs()[1]->getSlider();
+    const juce::Point<float> start (46.0f, 46.0f);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    slider.mouseDown (mouseEvent (slider, start, start, held));
+    slider.mouseDrag (mouseEvent (slider, start.translated (0.0f, -30.0f), start, held, 1, true));
+    slider.mouseUp (mouseEvent (slider, start.translated (0.0f, -30.0f), start, {}, 1, true));
+    pumpMessages (120); // the parameter tree takes the value on its own timer
     ASSERT_TRUE (processor->stateManager.undoManager.canUndo());
     front.timerCallback();
     EXPECT_TRUE (boxIs (front, "undo", true));
