@@ -10,7 +10,8 @@ GainReductionView::GainReductionView (const Layout& layoutToUse, const WindowSpe
     , gainReduction (gainReductionPair)
 {
     const auto points = juce::jlimit (8.0, 4096.0, std::trunc (number ("history.points", 200.0)));
-    periodS = (float) (1.0 / std::max (number ("history.rate_hz", 50.0), 1.0));
+    // Above a megahertz the period would round towards zero and the history could not advance.
+    periodS = (float) (1.0 / juce::jlimit (1.0, 1.0e6, number ("history.rate_hz", 50.0)));
     // A negative release would sink the display forever and never let the view go idle.
     releaseDbPerS = (float) std::max (0.0, number ("history.release_db_per_s", 40.0));
     history.assign ((size_t) points, 0.0f);
@@ -26,15 +27,17 @@ void GainReductionView::tick (double nowMs)
     lastTickMs = nowMs;
 
     const auto deepest = gainReduction != nullptr ? gainReduction[0].exchange (0.0f) : 0.0f;
+    const auto previousDb = displayDb;
     displayDb = std::min (displayDb + dt * releaseDbPerS, deepest);
 
-    // Whole periods elapsed; more than one lap of the ring writes the same value everywhere,
-    // so a tiny period costs at most one lap.
+    // The points of one tick step evenly from the last shown value to the new one, so the curve
+    // slopes instead of standing in stairs of one or two equal points. More than one lap of the
+    // ring only rewrites it, so a tiny period costs at most one lap.
     accumulatedS += dt;
     bool wrotePoint = false;
     if (accumulatedS >= periodS)
     {
-        const auto size = (int) history.size();
+        const auto size = (long long) history.size();
         auto periods = (long long) std::floor (accumulatedS / periodS);
         accumulatedS = std::max (0.0f, accumulatedS - (float) periods * periodS);
         if (accumulatedS >= periodS)
@@ -42,13 +45,14 @@ void GainReductionView::tick (double nowMs)
             ++periods;
             accumulatedS -= periodS;
         }
-        for (long long i = 0, n = std::min (periods, (long long) size); i < n; ++i)
-        {
-            history[(size_t) writeIndex] = displayDb;
-            writeIndex = (writeIndex + 1) % size;
-        }
         if (periods > size)
             writeIndex = (int) ((writeIndex + (periods - size)) % size);
+        for (auto j = std::max (1LL, periods - size + 1); j <= periods; ++j)
+        {
+            history[(size_t) writeIndex] =
+                previousDb + (displayDb - previousDb) * (float) ((double) j / (double) periods);
+            writeIndex = (int) ((writeIndex + 1) % size);
+        }
         wrotePoint = true;
     }
 

@@ -182,7 +182,11 @@ TEST (GainReductionView, AnAbsurdRateCostsOneLapOfTheRing)
     gr.values[0] = -7.0f;
     gr.tick (100.0);
     for (auto v : gr.view.getHistory())
-        EXPECT_EQ (v, -7.0f);
+        EXPECT_NEAR (v, -7.0f, 0.01f);
+
+    GrView fastest (WindowLayouts::withWindow ("gr", R"("history": { "rate_hz": 1e300 })"));
+    EXPECT_GT (fastest.view.getPeriodS(), 0.0f);
+    fastest.tick (100.0);
 }
 
 TEST (GainReductionView, GoesQuietOnceTheHistoryHasScrolledFlat)
