@@ -2,7 +2,7 @@
 // plug-in, plays a WAV file through it in real time on its own thread, shows the editor in a
 // window at the screen's top-left corner and writes the parameters to a status file ten times a
 // second. Stops when the stop file appears.
-// Usage: hushwell_editor_host <VST3|LV2> <plug-in path or URI> <signal.wav> <status file> <stop file>
+// Usage: hushwell_editor_host <VST3|LV2> <plug-in bundle> <signal.wav> <status file> <stop file>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -168,7 +168,7 @@ int main (int argc, char** argv)
 {
     if (argc != 6)
     {
-        std::cerr << "usage: hushwell_editor_host <VST3|LV2> <plug-in> <signal.wav> <status file> <stop file>\n";
+        std::cerr << "usage: hushwell_editor_host <VST3|LV2> <plug-in bundle> <signal.wav> <status file> <stop file>\n";
         return 2;
     }
 
@@ -180,8 +180,17 @@ int main (int argc, char** argv)
     else
         format = std::make_unique<juce::LV2PluginFormat>();
 
+    // An LV2 plug-in is named by its URI, found by searching the folder that holds the bundle.
+    juce::String identifier (argv[2]);
+    if (formatName == "LV2")
+    {
+        const auto uris = format->searchPathsForPlugins (
+            juce::FileSearchPath (juce::File (identifier).getParentDirectory().getFullPathName()), false, false);
+        identifier = uris.isEmpty() ? juce::String() : uris[0];
+    }
+
     juce::OwnedArray<juce::PluginDescription> found;
-    format->findAllTypesForFile (found, argv[2]);
+    format->findAllTypesForFile (found, identifier);
     if (found.size() != 1)
     {
         std::cerr << "plug-in not found: " << argv[2] << "\n";
