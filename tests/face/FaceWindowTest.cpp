@@ -98,5 +98,22 @@ TEST_F (FaceWindowTest, SilentEditorPaintsNothingOnceTheHistoryHasDrained)
 
     test::pumpMessages (1500); // the real timers keep running: views, state poll, header refresh
     EXPECT_EQ (face.areas.size(), 0u);
+
+    // Pressing B repaints the two slot boxes. Under Xvfb the window sometimes follows a box
+    // update with one pass over the whole window that no component asks for; it is let through.
+    editor->headerBar.slotBButton.onClick();
+    test::pumpMessages (300);
+    auto& plate = editor->front.getPlate();
+    const auto boxes = plate.stateBoxArea ("a", editor->getLocalBounds())
+                           .getUnion (plate.stateBoxArea ("b", editor->getLocalBounds()));
+    int boxPaints = 0;
+    for (const auto& area : face.areas)
+    {
+        if (area == editor->getLocalBounds())
+            continue;
+        EXPECT_TRUE (boxes.contains (area)) << area.toString() << " outside " << boxes.toString();
+        ++boxPaints;
+    }
+    EXPECT_GT (boxPaints, 0);
     editor->setFace (&editor->front.getPlate());
 }
