@@ -374,3 +374,34 @@ TEST_F (ShellTest, KeysGoOnToTheHost)
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
 }
+
+TEST_F (ShellTest, TheCornerGripCanBeHiddenAndTheUiHeartbeatTicks)
+{
+    auto editor = openEditor();
+    auto inked = [] (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (inked (test::snapshot (*editor->corner)));
+    editor->corner->setGripVisible (false);
+    EXPECT_FALSE (inked (test::snapshot (*editor->corner))) << "an invisible drag handle";
+
+    auto& diagnostics = core::Diagnostics::instance();
+    EXPECT_TRUE (editor->uiBeatTimer.isTimerRunning());
+    EXPECT_EQ (editor->uiBeatTimer.getTimerInterval(), 500);
+    diagnostics.lastUiBeatMs = 0;
+    editor->uiBeatTimer.timerCallback();
+    EXPECT_GT (diagnostics.lastUiBeatMs, 0u);
+
+    // Every resize restarts the quiet period; the file is written once at its end.
+    editor->setSize (700, 600);
+    editor->setSize (840, 720);
+    EXPECT_EQ (editor->scaleSaveTimer.getTimerInterval(), 600);
+    EXPECT_FALSE (scaleFile().exists());
+    editor->scaleSaveTimer.timerCallback();
+    EXPECT_EQ (scaleFile().loadFileAsString(), "1.5000");
+}
