@@ -16,6 +16,7 @@ constexpr int presetRowHeight = 24;
 const juce::Point<int> slotA{ 300, 28 };
 const juce::Point<int> slotB{ 332, 28 };
 const juce::Point<int> undoButton{ 378, 28 };
+const juce::Point<int> settingsButton{ 532, 28 };
 
 void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
@@ -98,7 +99,7 @@ protected:
     void screenshot (const juce::String& name)
     {
         const auto file = juce::File (SCREENSHOT_FOLDER).getChildFile (name);
-        EXPECT_EQ (run ({ "import", "-window", "root", "-crop", "760x620+0+0", file.getFullPathName() }), 0);
+        EXPECT_EQ (run ({ "import", "-window", "root", "-crop", "960x640+0+0", file.getFullPathName() }), 0);
     }
 
     const juce::Point<int> origin{ 100, 100 };
@@ -133,6 +134,12 @@ TEST_F (EditorPointerTest, PicksAFactoryPresetSwitchesToBAndUndoes)
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     EXPECT_GT (state.getSize(), 0u);
+
+    // The real settings menu, for people to look at; Escape closes it.
+    clickAt (settingsButton);
+    screenshot ("pointer-settings-menu.png");
+    EXPECT_EQ (run ({ "xdotool", "key", "Escape" }), 0);
+    pump (200);
 }
 
 int main (int argc, char** argv)
