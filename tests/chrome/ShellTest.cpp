@@ -1,5 +1,6 @@
 #include "ChromeFixture.h"
 #include "core/Diagnostics.h"
+#include "core/Platform.h"
 #include "gui/GuiTestSupport.h"
 #include "support/Parameters.h"
 
@@ -404,4 +405,38 @@ TEST_F (ShellTest, TheCornerGripCanBeHiddenAndTheUiHeartbeatTicks)
     EXPECT_FALSE (scaleFile().exists());
     editor->scaleSaveTimer.timerCallback();
     EXPECT_EQ (scaleFile().loadFileAsString(), "1.5000");
+}
+
+TEST_F (ShellTest, SettingsFilesAreReadOnlyFromSmallRegularFiles)
+{
+    const auto base = folder.get();
+    writeFile (base.getChildFile ("small"), "1.25");
+    writeFile (base.getChildFile ("large"), juce::String::repeatedString ("9", 300).toRawUTF8());
+    base.getChildFile ("folder").createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        bool readable;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "small", true, "1.25" }, { "large", false, "" }, { "folder", false, "" }, { "missing", false, "" }
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = "left over";
+        EXPECT_EQ (core::platform::readSmallRegularFile (base.getChildFile (c.name).getFullPathName().toStdString(),
+                                                         256, text),
+                   c.readable)
+            << c.name;
+        EXPECT_EQ (text, c.text) << c.name;
+    }
+
+#if ! defined(_WIN32)
+    const auto pipe = base.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    std::string text;
+    EXPECT_FALSE (core::platform::readSmallRegularFile (pipe.getFullPathName().toStdString(), 256, text));
+#endif
 }
