@@ -52,6 +52,18 @@ void setScale (Processor& processor, float scale)
     session().folder.getChildFile ("Tamo Audio").getChildFile ("Hushwell").getChildFile ("ui-scale.txt").deleteFile();
 }
 
+/** The first editor of the process also parses the embedded typefaces (kept by the processor after). */
+void openFirstEditor (benchmark::State& state)
+{
+    auto& processor = *session().processor;
+    for (auto _ : state)
+    {
+        PlainEditor editor (processor);
+        auto frame = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (frame.getPixelData());
+    }
+}
+
 /** Construction to the first frame painted into an image of the window's size. */
 void openEditor (benchmark::State& state)
 {
@@ -91,6 +103,7 @@ void resizeStep (benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK (openFirstEditor)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (openEditor)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (resizeStep)->Arg (75)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 #include "ChromeFixture.h"
 #include "core/Diagnostics.h"
+#include "core/Platform.h"
 #include "gui/GuiTestSupport.h"
 #include "support/Parameters.h"
 
@@ -373,4 +374,69 @@ TEST_F (ShellTest, KeysGoOnToTheHost)
     auto editor = openEditor();
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+}
+
+TEST_F (ShellTest, TheCornerGripCanBeHiddenAndTheUiHeartbeatTicks)
+{
+    auto editor = openEditor();
+    auto inked = [] (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (inked (test::snapshot (*editor->corner)));
+    editor->corner->setGripVisible (false);
+    EXPECT_FALSE (inked (test::snapshot (*editor->corner))) << "an invisible drag handle";
+
+    auto& diagnostics = core::Diagnostics::instance();
+    EXPECT_TRUE (editor->uiBeatTimer.isTimerRunning());
+    EXPECT_EQ (editor->uiBeatTimer.getTimerInterval(), 500);
+    diagnostics.lastUiBeatMs = 0;
+    editor->uiBeatTimer.timerCallback();
+    EXPECT_GT (diagnostics.lastUiBeatMs, 0u);
+
+    // Every resize restarts the quiet period; the file is written once at its end.
+    editor->setSize (700, 600);
+    editor->setSize (840, 720);
+    EXPECT_EQ (editor->scaleSaveTimer.getTimerInterval(), 600);
+    EXPECT_FALSE (scaleFile().exists());
+    editor->scaleSaveTimer.timerCallback();
+    EXPECT_EQ (scaleFile().loadFileAsString(), "1.5000");
+}
+
+TEST_F (ShellTest, SettingsFilesAreReadOnlyFromSmallRegularFiles)
+{
+    const auto base = folder.get();
+    writeFile (base.getChildFile ("small"), "1.25");
+    writeFile (base.getChildFile ("large"), juce::String::repeatedString ("9", 300).toRawUTF8());
+    base.getChildFile ("folder").createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        bool readable;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "small", true, "1.25" }, { "large", false, "" }, { "folder", false, "" }, { "missing", false, "" }
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = "left over";
+        EXPECT_EQ (core::platform::readSmallRegularFile (base.getChildFile (c.name).getFullPathName().toStdString(),
+                                                         256, text),
+                   c.readable)
+            << c.name;
+        EXPECT_EQ (text, c.text) << c.name;
+    }
+
+#if ! defined(_WIN32)
+    const auto pipe = base.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    std::string text;
+    EXPECT_FALSE (core::platform::readSmallRegularFile (pipe.getFullPathName().toStdString(), 256, text));
+#endif
 }

@@ -68,7 +68,10 @@ void drawMenu (juce::Graphics& g, juce::LookAndFeel& look, const juce::PopupMenu
 bool writeChromeGallery (const juce::File& folder)
 {
     bool ok = true;
+    // The settings menu names the format the host loaded: show it as a VST3 host would.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     Processor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.presetManager.saveUserPreset ("My Podcast Voice");
     processor.presetManager.saveUserPreset ("Night Take 2");
