@@ -8,15 +8,15 @@
 
 namespace
 {
-// Where the plain editor's controls sit at 100 % (window coordinates): the header's preset box,
-// the first row of the preset panel below it, and the slot and undo buttons.
-const juce::Point<int> presetBox{ 141, 28 };
+// Where the editor's controls sit at 100 % (window coordinates, on the pictured panel): the
+// header's preset box, the first row of the preset panel below it, and the slot and undo buttons.
+const juce::Point<int> presetBox{ 235, 24 };
 const juce::Point<int> firstPresetRow{ 245, 84 };
 constexpr int presetRowHeight = 24;
-const juce::Point<int> slotA{ 300, 28 };
-const juce::Point<int> slotB{ 332, 28 };
-const juce::Point<int> undoButton{ 378, 28 };
-const juce::Point<int> settingsButton{ 532, 28 };
+const juce::Point<int> slotA{ 360, 25 };
+const juce::Point<int> slotB{ 383, 25 };
+const juce::Point<int> undoButton{ 420, 25 };
+const juce::Point<int> settingsButton{ 524, 25 };
 
 void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
