@@ -14,8 +14,17 @@ using juce::Rectangle;
 
 namespace
 {
-/** True when the plate already shows the box in that state (setting it again changes nothing). */
-bool boxIs (Front& front, const juce::String& id, bool on) { return ! front.getPlate().setStateBoxOn (id, on); }
+/** True when the plate has the box and already shows it in that state (setting it again changes
+    nothing, setting the other state would). */
+bool boxIs (Front& front, const juce::String& id, bool on)
+{
+    auto& plate = front.getPlate();
+    if (plate.setStateBoxOn (id, on))
+        return false;
+    const bool known = plate.setStateBoxOn (id, ! on);
+    plate.setStateBoxOn (id, on);
+    return known;
+}
 } // namespace
 
 TEST_F (EditorFixture, ControlsSitOnTheirPicturedPlaces)
