@@ -1,10 +1,28 @@
 #pragma once
 
+#include "core/ProcessorBase.h"
+#include "gui/BottomBar.h"
+#include "gui/HeaderBar.h"
+#include "gui/I18n.h"
+#include "gui/LookAndFeel.h"
+#include "gui/PresetPanel.h"
+#include "gui/Theme.h"
+#include "gui/TooltipLayer.h"
+#include "gui/Typography.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
 
 namespace tamo::gui
 {
-class EditorShell
+/** The base of the plug-in's editor window: header, body, footer, preset panel, tooltips, a
+    scrim while bypassed and a resize corner, all laid out once at the base size inside one
+    root component that a transform scales to the window. Keeps the window scale and the UI
+    language in small per-user files. */
+class EditorShell : public juce::AudioProcessorEditor
 {
 public:
     /** A skin that paints the complete editor background. Installed faces are not owned. */
@@ -16,5 +34,110 @@ public:
         /** bounds is the editor's local bounds in logical pixels. */
         virtual void paintFace (juce::Graphics& g, juce::Rectangle<int> bounds) = 0;
     };
+
+    /** Dims what lies below it while the plug-in is bypassed; lets every click through. */
+    class Scrim : public juce::Component
+    {
+    public:
+        using juce::Component::setColour;
+
+        /** An own colour; fully transparent means the theme's scrim colour. */
+        void setColour (juce::Colour newColour);
+        juce::Colour getColour() const noexcept { return colour; }
+
+        void paint (juce::Graphics&) override;
+
+        const Theme* theme = nullptr;
+        juce::Colour colour{ 0x00000000 };
+    };
+
+    /** The resize handle in the window's bottom-right corner, outside the scaled content. */
+    class Corner : public juce::ResizableCornerComponent
+    {
+    public:
+        Corner (juce::Component* componentToResize, juce::ComponentBoundsConstrainer* boundsConstrainer);
+
+        void setGripVisible (bool shouldBeVisible);
+        bool isGripVisible() const noexcept { return gripVisible; }
+
+        void paint (juce::Graphics&) override;
+
+        const Theme* theme = nullptr;
+        bool gripVisible = true;
+    };
+
+    /** Tells the freeze watchdog that the message thread is alive. */
+    class UiBeatTimer : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+    };
+
+    /** Calls back once, after the last restart has been quiet for the interval. */
+    class DebounceTimer : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+
+        std::function<void()> callback;
+    };
+
+    EditorShell (core::ProcessorBase& processor, Theme theme, int baseWidth, int baseHeight);
+    ~EditorShell() override;
+
+    /** Installs a face, or removes it with null. */
+    void setFace (Face* newFace);
+    Face* getFace() const noexcept { return face; }
+
+    /** Switches and stores the UI language. */
+    void setLanguage (i18n::Lang lang);
+    i18n::Lang getLanguage() const noexcept { return language; }
+
+    /** The per-user settings files. */
+    juce::File languageFile() const;
+    juce::File scaleFile() const;
+
+    /** Writes the current scale into the scale file. */
+    void saveScale();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override { return false; }
+
+    static constexpr int scaleSaveDelayMs = 600;
+    static constexpr int uiBeatIntervalMs = 500;
+
+    core::ProcessorBase& processor;
+    Theme theme;
+    juce::SharedResourcePointer<TypefaceCache> typefaces;
+    LookAndFeel lookAndFeel;
+    const int baseWidth;
+    const int baseHeight;
+    const int headerHeight = 56;
+    const int footerHeight = 44;
+    bool constructing = false;
+    UiBeatTimer uiBeatTimer;
+    DebounceTimer scaleSaveTimer;
+    juce::Component content;
+    juce::Component body;
+    Scrim scrim;
+    HeaderBar headerBar;
+    BottomBar bottomBar;
+    PresetPanel presetPanel;
+    TooltipLayer tooltipLayer;
+    i18n::Lang language = i18n::Lang::english;
+    Face* face = nullptr;
+    std::unique_ptr<Corner> corner;
+    std::unique_ptr<juce::ParameterAttachment> bypassAttachment;
+
+private:
+    i18n::Lang loadLanguage() const;
+    float initialScale() const;
+    void layoutScrim();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorShell)
 };
 } // namespace tamo::gui

@@ -8,7 +8,7 @@ libflac-dev libvorbis-dev libogg-dev libasound2-dev libjack-jackd2-dev
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
 libjpeg-dev libpng-dev
 libgtest-dev googletest libbenchmark-dev
-xvfb xauth fonts-dejavu-core"
+xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core"
 
 # How long to wait for another package manager (often a fresh machine's automatic updates).
 lock_wait_seconds="${HUSHWELL_APT_LOCK_WAIT:-300}"

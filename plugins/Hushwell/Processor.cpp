@@ -1,4 +1,5 @@
 #include "plugins/Hushwell/Processor.h"
+#include "plugins/Hushwell/Editor.h"
 
 #include "core/ParameterFactory.h"
 #include "dsp/AtomicExtremes.h"
@@ -343,7 +344,7 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
     return blockMin;
 }
 
-juce::AudioProcessorEditor* Processor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* Processor::createEditor() { return new Editor (*this); }
 } // namespace tamo::plugins::hushwell
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new tamo::plugins::hushwell::Processor(); }

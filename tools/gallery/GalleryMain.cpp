@@ -1,6 +1,8 @@
 // Writes a gallery of the controls and look-and-feel widgets into PNG files.
 // Usage: hushwell_gallery <output folder>
 
+#include "ChromeGallery.h"
+#include "FaceGallery.h"
 #include "gui/BottomBar.h"
 #include "gui/I18n.h"
 #include "gui/Knob.h"
@@ -399,6 +401,8 @@ int main (int argc, char** argv)
         ok = writeTooltips (theme, look, folder) && ok;
         ok = writeTypefaces (theme, look, folder) && ok;
     }
+    ok = writeChromeGallery (folder) && ok;
+    ok = writeFaceGallery (folder) && ok;
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return ok ? 0 : 1;

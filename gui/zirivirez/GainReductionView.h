@@ -1,0 +1,51 @@
+#pragma once
+
+#include "gui/zirivirez/WindowView.h"
+
+#include <atomic>
+#include <vector>
+
+namespace tamo::gui::zirivirez
+{
+/** The gain-reduction window: a scrolling history of the de-esser's gain change, a level bar and
+    the deepest value since the last click. Takes the processor's values every 33 ms. */
+class GainReductionView : public WindowView, private juce::Timer
+{
+public:
+    /** gainReduction is the processor's pair: [0] taken by exchange with 0 each tick, [1] the
+        maximum readout, reset only by a click. */
+    GainReductionView (const Layout& layout, const WindowSpec& spec, std::atomic<float>* gainReduction);
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+    /** One timer step at the given high-resolution time; the timer calls it with the clock. */
+    void tick (double nowMs);
+
+    static constexpr int intervalMs = 33;
+
+    double getLastTickMs() const noexcept { return lastTickMs; }
+    float getDisplayDb() const noexcept { return displayDb; }
+    float getPeriodS() const noexcept { return periodS; }
+    float getReleaseDbPerS() const noexcept { return releaseDbPerS; }
+    const std::vector<float>& getHistory() const noexcept { return history; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+    /** The maximum readout's text as painted (ASCII minus). */
+    juce::String maxReadoutText() const;
+
+private:
+    std::atomic<float>* gainReduction;
+    std::vector<float> history;
+    int writeIndex = 0;
+    float displayDb = 0.0f;
+    float lastDrawnDb = 0.0f;
+    float lastDrawnMaxDb = 0.0f;
+    float accumulatedS = 0.0f;
+    float periodS = 0.02f;
+    float releaseDbPerS = 40.0f;
+    int quietTicks = 1000000;
+    double lastTickMs = 0.0;
+    juce::Path curve, area;
+};
+} // namespace tamo::gui::zirivirez

@@ -1,0 +1,79 @@
+#!/bin/sh
+# End to end through a real X server: the hosted plug-in plays the demo signal while xdotool
+# drags the threshold knob and clicks power, listen, B/A and the meter window; every effect is
+# read back from the host's view of the parameters or from a screenshot.
+# Usage (on a display, see run_with_display.sh):
+#   drive_editor.sh <editor host> <VST3 bundle> <demo-signal tool> <screenshot folder>
+host="$1"; bundle="$(realpath "$2")"; demo="$3"; shots="$4"
+work="$(mktemp -d)"
+mkdir -p "$shots"
+trap 'touch "$work/stop"; wait; rm -rf "$work"' EXIT
+
+export HOME="$work" APPDATA="$work/appdata"
+"$demo" "$work/demo.wav" >/dev/null || { echo "no demo signal"; exit 1; }
+"$host" VST3 "$bundle" "$work/demo.wav" "$work/status" "$work/stop" >"$work/host.log" 2>&1 &
+
+fail() { echo "FAIL: $*"; cat "$work/host.log"; exit 1; }
+value() { sed -n "s/^$1=//p" "$work/status"; }
+# Waits up to 5 s for a parameter to satisfy an awk condition on v.
+expect() {
+    name="$1"; condition="$2"; what="$3"
+    for _ in $(seq 50); do
+        v="$(value "$name")"
+        [ -n "$v" ] && awk -v v="$v" "BEGIN { exit !($condition) }" && { echo "ok: $what ($name=$v)"; return 0; }
+        sleep 0.1
+    done
+    fail "$what ($name=$(value "$name"), wanted $condition)"
+}
+# The colour of one screen pixel as "r g b".
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'; }
+is_clip_red() { pixel 488 71 | awk '{ exit !($1 > 170 && $2 < 140) }'; }
+drag() { xdotool mousemove "$1" "$2" mousedown 1; for dy in 5 10 20 30 40 "$3"; do xdotool mousemove "$1" $(($2 - dy)); sleep 0.05; done; xdotool mouseup 1; }
+click() { xdotool mousemove "$1" "$2" click 1; }
+
+for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
+[ -s "$work/status" ] || fail "the host did not start"
+sleep 3 # a few seconds of history in the gain-reduction window
+import -window root "$shots/e2e-1-playing.png"
+is_clip_red || fail "the first, louder second lit no clip lamp"
+echo "ok: clip lamp lit"
+
+# The threshold knob (centre at 280, 332 in the window at 100 %): drag it up 60 px.
+expect Threshold "v > 0.49 && v < 0.51" "threshold at its default"
+drag 280 332 60
+expect Threshold "v > 0.75" "dragging the threshold knob up raises it"
+threshold_a="$(value Threshold)"
+import -window root "$shots/e2e-2-threshold.png"
+
+click 280 450
+expect Listen "v > 0.5" "clicking listen turns it on"
+import -window root "$shots/e2e-3-listen.png"
+click 280 450
+expect Listen "v < 0.5" "clicking listen again turns it off"
+
+click 33 450
+expect Bypass "v > 0.5" "clicking the power switch bypasses"
+sleep 0.3
+import -window root "$shots/e2e-4-bypassed.png"
+click 33 450
+expect Bypass "v < 0.5" "clicking it again runs the plug-in"
+
+click 383 25
+sleep 0.3
+drag 280 332 -50
+expect Threshold "v < $threshold_a - 0.1" "slot B takes its own threshold"
+import -window root "$shots/e2e-5-slot-b.png"
+click 360 25
+expect Threshold "v > $threshold_a - 0.001 && v < $threshold_a + 0.001" "slot A brings the first threshold back"
+
+click 506 120
+sleep 0.3
+is_clip_red && fail "clicking the meter window left the clip lamp lit"
+echo "ok: clicking the meter window clears the clip lamp"
+import -window root "$shots/e2e-6-meters-cleared.png"
+
+touch "$work/stop"
+wait
+echo "all passed"
+trap - EXIT
+rm -rf "$work"

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Opens the editor of a built plug-in format in the editor host on a display and checks that it
+# is the photographed panel with live meters: the clip lamp of the meter window lights during
+# the louder first second of the demo signal.
+# Usage: show_editor.sh <editor host> <VST3|LV2> <VST3 bundle or LV2 bundle> <demo-signal tool> <screenshot>
+host="$1"; format="$2"; bundle="$(realpath "$3")"; demo="$4"; shot="$5"
+work="$(mktemp -d)"
+mkdir -p "$(dirname "$shot")"
+trap 'touch "$work/stop"; wait; rm -rf "$work"' EXIT
+
+export HOME="$work" APPDATA="$work/appdata"
+"$demo" "$work/demo.wav" >/dev/null || { echo "no demo signal"; exit 1; }
+"$host" "$format" "$bundle" "$work/demo.wav" "$work/status" "$work/stop" >"$work/host.log" 2>&1 &
+
+for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
+[ -s "$work/status" ] || { echo "FAIL: the host did not start"; cat "$work/host.log"; exit 1; }
+sleep 1.5
+import -window root -crop 560x480+0+0 "$shot"
+rgb="$(import -window root -crop 1x1+488+71 -depth 8 txt:- | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')"
+echo "$rgb" | awk '{ exit !($1 > 170 && $2 < 140) }' || { echo "FAIL: no lit clip lamp at the meter window ($rgb)"; cat "$work/host.log"; exit 1; }
+echo "ok: the $format editor shows the panel with live meters"
