@@ -33,6 +33,13 @@ char pathSeparator() noexcept;
 /** Creates one folder level; an existing folder is not an error. */
 bool createFolder (const std::string& path) noexcept;
 
+/** True for an existing regular file (after following links): not a folder, device or pipe. */
+bool isRegularFile (const std::string& path) noexcept;
+
+/** True for an existing file that may not be written: no write permission for us, or none for
+    anybody (a file marked read-only is not replaced even where we could). */
+bool isReadOnlyFile (const std::string& path) noexcept;
+
 /** True when the standard error stream is an interactive terminal (not a file or a pipe). */
 bool standardErrorIsTerminal() noexcept;
 } // namespace tamo::core::platform

@@ -96,10 +96,14 @@ void Processor::prepareCrossover (double sampleRate)
     setSplitFrequency (1000.0f);
 }
 
+float Processor::splitCornerFor (float hz, double sampleRate) noexcept
+{
+    return hz < 5.0f ? 5.0f : juce::jmin ((float) (0.49 * sampleRate), hz);
+}
+
 void Processor::setSplitFrequency (float hz)
 {
-    const double sampleRate = crossover[0].sampleRate;
-    const float corner = hz < 5.0f ? 5.0f : juce::jmin ((float) (0.49 * sampleRate), hz);
+    const float corner = splitCornerFor (hz, crossover[0].sampleRate);
     if (corner == appliedSplitHz)
         return;
 

@@ -156,7 +156,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
     g.setColour (mutedText);
     g.setFont (font (13.0f));
     g.drawText ((r.presetName.isNotEmpty() ? "preset \"" + r.presetName + "\"   " : juce::String()) + "split "
-                    + juce::String (r.splitHz / 1000.0f, 2) + " kHz   threshold " + decibels (r.thresholdDb)
+                    + juce::String (r.splitHzUsed / 1000.0f, 2) + " kHz   threshold " + decibels (r.thresholdDb)
                     + " dB   range " + juce::String (r.rangeDb, 1) + " dB" + (r.listen ? "   listen" : "")
                     + (r.bypass ? "   bypassed" : "") + "     " + juce::String (r.sampleRate, 0) + " Hz, "
                     + (r.channels == 1 ? "mono" : "stereo") + ", " + juce::String (r.durationSeconds(), 2) + " s",
@@ -172,13 +172,14 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
         { left, 86.0f, right - left, h * 0.20f }, 0.0f, duration, std::floor (deepest / 3.0f) * 3.0f, 0.0f
     };
     reduction.drawFrame (g, "gain reduction",
-                         "max " + decibels (r.maxGainReductionDb) + " dB, mean "
-                             + juce::String (r.meanGainReductionDb, 1)
-                                   .replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")))
-                             + " dB");
+                         r.bypass ? juce::String ("none: bypass on")
+                                  : "max " + decibels (r.maxGainReductionDb) + " dB, mean "
+                                        + juce::String (r.meanGainReductionDb, 1)
+                                              .replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")))
+                                        + " dB");
     reduction.drawHorizontalGrid (g, niceStep (-reduction.yMin, 4));
     reduction.drawTimeAxis (g, false);
-    if (! r.blockGainDb.empty())
+    if (! r.blockGainDb.empty() && ! r.bypass)
     {
         auto curve = seriesPath (reduction, r.blockGainDb, secondsPerBlock, true);
         auto area = curve;
@@ -258,7 +259,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
         g.strokePath (spectrumPath (r.outputSpectrumDb), juce::PathStrokeType (1.4f));
     }
 
-    const float splitX = spectra.x (r.splitHz);
+    const float splitX = spectra.x (r.splitHzUsed);
     juce::Path splitLine;
     splitLine.startNewSubPath (splitX, spectra.area.getY());
     splitLine.lineTo (splitX, spectra.area.getBottom());
