@@ -122,6 +122,9 @@ juce::String checkAiff (juce::InputStream& input, bool isAifc, std::int64_t file
                 return {};
             soundStart = position + 16 + offset.u32 (0);
             soundEnd = position + 8 + (std::int64_t) size;
+            if (soundStart > soundEnd)
+                return "broken header: the sound data is said to start " + juce::String (offset.u32 (0))
+                       + " bytes into a chunk of " + juce::String (size);
             if (soundEnd > fileLength)
                 return promised ((std::uint64_t) (soundEnd - soundStart),
                                  (std::uint64_t) juce::jmax ((std::int64_t) 0, fileLength - soundStart), "audio data");

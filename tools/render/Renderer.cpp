@@ -190,8 +190,12 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (result.channels > 2)
         return fail (options.input + " has " + juce::String (result.channels)
                      + " channels: only mono and stereo are supported");
-    if (result.channels < 1 || ! (result.sampleRate > 0.0) || result.sampleRate > 1.0e6)
-        return fail ("cannot read " + options.input + ": no channels or an invalid sample rate");
+    if (result.channels < 1)
+        return fail ("cannot read " + options.input + ": no channels");
+    // libsndfile turns a rate of 0 into 1 Hz; no real recording is that slow.
+    if (! (result.sampleRate >= 1000.0 && result.sampleRate <= 1.0e6))
+        return fail ("cannot read " + options.input + ": implausible sample rate " + juce::String (result.sampleRate)
+                     + " Hz (1000 ... 1000000 Hz)");
 
     plugins::hushwell::Processor processor;
     if (options.preset.isNotEmpty() && ! processor.presetManager.loadPreset (options.preset))
