@@ -60,9 +60,10 @@ juce::String formatRenderReport (const RenderResult& r, RenderOptions::Report ki
     line ("channels", juce::String (r.channels) + (r.channels == 1 ? " (mono)" : " (stereo)"));
     line ("settings",
           (r.presetName.isNotEmpty() ? "preset \"" + r.presetName + "\"; " : juce::String()) + settingsText (r));
-    line ("gain reduction", r.bypass ? juce::String ("none: bypass on, the output is the input")
-                                     : "max " + juce::String (r.maxGainReductionDb, 2) + " dB, mean "
-                                           + juce::String (r.meanGainReductionDb, 2) + " dB");
+    line ("gain reduction", r.bypass         ? juce::String ("none: bypass on, the output is the input")
+                            : r.samples == 0 ? juce::String ("none: no samples")
+                                             : "max " + juce::String (r.maxGainReductionDb, 2) + " dB, mean "
+                                                   + juce::String (r.meanGainReductionDb, 2) + " dB");
     if (r.nonFiniteInputSamples > 0)
         line ("input", juce::String (r.nonFiniteInputSamples) + " samples not finite, processed as silence");
     const auto inAll = juce::String (r.totalSeconds, 3) + " s in all";
