@@ -1,4 +1,5 @@
-// hushwell-render over a corpus of broken audio files: each is refused with one line.
+// hushwell-render over a corpus of broken audio files: each is refused with one line. For a
+// sanitizer build of the renderer: HUSHWELL_RENDER=/path/to/hushwell-render render_tool_tests.
 #include "BrokenAudioCorpus.h"
 #include "RenderToolRunner.h"
 #include "support/TempFolder.h"
@@ -79,18 +80,5 @@ TEST (BrokenAudio, EveryFileIsRefusedWithOneLineAndNothingWritten)
     EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false).size(), (int) corpus.size());
     std::cout << corpus.size() << " broken files; slowest run " << slowestName << " in " << juce::String (slowest, 3)
               << " s" << std::endl;
-}
-
-/** Writes the corpus into a folder, for a fuzzer or a sanitizer run of one's own:
-    HUSHWELL_BROKEN_AUDIO_DIR=/some/folder render_tool_tests --gtest_filter=BrokenAudio.* */
-TEST (BrokenAudio, CorpusCanBeWrittenOut)
-{
-    const char* folder = std::getenv ("HUSHWELL_BROKEN_AUDIO_DIR");
-    if (folder == nullptr || *folder == '\0')
-        GTEST_SKIP() << "set HUSHWELL_BROKEN_AUDIO_DIR to write the corpus out";
-    const juce::File target (folder);
-    ASSERT_TRUE (target.createDirectory());
-    for (const auto& broken : tamo::test::makeBrokenAudioCorpus())
-        ASSERT_TRUE (writeFile (target.getChildFile (broken.name), broken.bytes));
 }
 } // namespace
