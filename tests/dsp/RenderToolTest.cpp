@@ -417,12 +417,28 @@ TEST_F (RenderTool, ReportSaysWhatReallyHappened)
     EXPECT_EQ ((int) nothingJson["samples"], 0);
 }
 
-TEST_F (RenderTool, HelpNamesTheFormatsItReads)
+TEST_F (RenderTool, ReadsMoreThanItWritesAndSaysWhichInHelp)
 {
     const auto help = render ({ "--help" });
     ASSERT_EQ (help.exitCode, 0);
     for (const char* format : { "WAV", "AIFF", "FLAC", "OGG", "MPEG", "RF64", "CAF" })
         EXPECT_TRUE (help.output.contains (format)) << format << "\n" << help.output;
+
+    // Ogg Vorbis in, WAV out, every sample accounted for.
+    const auto ogg = folder.getChildFile ("in.ogg");
+    {
+        juce::OggVorbisAudioFormat format;
+        auto stream = std::make_unique<juce::FileOutputStream> (ogg);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (
+            writer->writeFromAudioSampleBuffer (tamo::test::signals::noiseBursts (2, 24000, 48000.0), 0, 24000));
+    }
+    const auto result = render ({ "--report", "json", ogg.getFullPathName(), path ("from-ogg.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ ((int) jsonReport (result)["samples"], 24000);
+    EXPECT_EQ (readAudio (folder.getChildFile ("from-ogg.wav")).buffer.getNumSamples(), 24000);
 }
 
 TEST (DemoSignal, WritesAShortStereoSibilantFile)
