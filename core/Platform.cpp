@@ -234,6 +234,35 @@ void removeAllButNewestFiles (const std::string& folder, const std::string& pref
         fs::remove (entries[i].path, error);
 }
 
+bool isRegularFile (const std::string& path) noexcept
+{
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesA (path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES
+           && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+#else
+    struct stat info
+    {
+    };
+    return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
+}
+
+bool isReadOnlyFile (const std::string& path) noexcept
+{
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesA (path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+    struct stat info
+    {
+    };
+    if (::stat (path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (path.c_str(), W_OK) != 0;
+#endif
+}
+
 bool standardErrorIsTerminal() noexcept
 {
 #if defined(_WIN32)

@@ -51,6 +51,13 @@ bool readRegularFile (const std::string& path, std::size_t maxBytes, std::string
 void removeAllButNewestFiles (const std::string& folder, const std::string& prefix, const std::string& suffix,
                               std::size_t keep);
 
+/** True for an existing regular file (after following links): not a folder, device or pipe. */
+bool isRegularFile (const std::string& path) noexcept;
+
+/** True for an existing file that may not be written: no write permission for us, or none for
+    anybody (a file marked read-only is not replaced even where we could). */
+bool isReadOnlyFile (const std::string& path) noexcept;
+
 /** True when the standard error stream is an interactive terminal (not a file or a pipe). */
 bool standardErrorIsTerminal() noexcept;
 } // namespace tamo::core::platform

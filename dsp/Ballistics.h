@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace tamo::dsp
 {
 /** One-pole attack/release follower. As a level follower it attacks while the input rises;
@@ -32,6 +34,13 @@ public:
         const float smaller = withAttack < withRelease ? withAttack : withRelease;
         state = input + (wantLarger ? larger : smaller);
         return state;
+    }
+
+    /** A NaN or infinite input leaves the state non-finite for good; start again from 0. */
+    void resetIfNotFinite() noexcept
+    {
+        if (! std::isfinite (state))
+            state = 0.0f;
     }
 
     double sampleRate = 44100.0;

@@ -48,6 +48,24 @@ LevelMeterState::BlockLevels LevelMeterState::measure (const float* samples, int
     return { peakValue, (float) std::sqrt (sum / (double) numSamples) };
 }
 
+LevelMeterState::BlockLevels LevelMeterState::measureFinite (const float* samples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return {};
+
+    float peakValue = 0.0f;
+    double sum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        if (! std::isfinite (x))
+            continue;
+        peakValue = std::fmax (peakValue, std::abs (x));
+        sum += (double) x * (double) x;
+    }
+    return { peakValue, (float) std::sqrt (sum / (double) numSamples) };
+}
+
 void LevelMeterState::update (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);
@@ -55,7 +73,9 @@ void LevelMeterState::update (const juce::AudioBuffer<float>& buffer) noexcept
 
     for (int c = 0; c < channels; ++c)
     {
-        const auto levels = cleared ? BlockLevels{} : measure (buffer.getReadPointer (c), buffer.getNumSamples());
+        auto levels = cleared ? BlockLevels{} : measure (buffer.getReadPointer (c), buffer.getNumSamples());
+        if (! std::isfinite (levels.peak) || ! std::isfinite (levels.rms)) // rare: NaN, infinity or overflow
+            levels = measureFinite (buffer.getReadPointer (c), buffer.getNumSamples());
         raiseToMaximum (peak[c], levels.peak);
         raiseToMaximum (rms[c], levels.rms);
         if (levels.peak > 1.0f)

@@ -28,5 +28,9 @@ struct LevelMeterState
 
     /** Largest magnitude and RMS of a run of samples (squares in float, sum in double). */
     static BlockLevels measure (const float* samples, int numSamples) noexcept;
+
+    /** The same, with NaN and infinite samples counted as silence and squares in double, so the
+        meters never hold a non-finite value. */
+    static BlockLevels measureFinite (const float* samples, int numSamples) noexcept;
 };
 } // namespace tamo::dsp

@@ -97,10 +97,14 @@ void Processor::prepareCrossover (double sampleRate)
     setSplitFrequency (1000.0f);
 }
 
+float Processor::splitCornerFor (float hz, double sampleRate) noexcept
+{
+    return hz < 5.0f ? 5.0f : juce::jmin ((float) (0.49 * sampleRate), hz);
+}
+
 void Processor::setSplitFrequency (float hz)
 {
-    const double sampleRate = crossover[0].sampleRate;
-    const float corner = hz < 5.0f ? 5.0f : juce::jmin ((float) (0.49 * sampleRate), hz);
+    const float corner = splitCornerFor (hz, crossover[0].sampleRate);
     if (corner == appliedSplitHz)
         return;
 
@@ -165,8 +169,9 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
                                ? runSignalPath<true> (left, buffer.getWritePointer (1), numSamples, rangeDb)
                                : runSignalPath<false> (left, left, numSamples, rangeDb);
 
-    for (auto& element : gainReductionDb)
-        dsp::lowerToMinimum (element, blockMin);
+    if (std::isfinite (blockMin))
+        for (auto& element : gainReductionDb)
+            dsp::lowerToMinimum (element, blockMin);
 
     outputMeter.update (buffer);
 
@@ -184,7 +189,8 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     3. per sample: the gain smoother;
     4. four samples at once: gain from a polynomial 2^x;
     5. per sample: listen weight and the sum of the weighted bands.
-    Quiet stretches skip the log, and unreduced stretches skip the 2^x. A mono block runs its one
+    Quiet stretches skip the log, and unreduced stretches skip the 2^x. After each chunk, states
+    that a NaN or infinite input made non-finite start again from 0. A mono block runs its one
     channel in both lanes, so the detector sees the high band twice. State lives in locals for the
     block (the sample pointers could alias members). */
 template <bool stereo>
@@ -219,6 +225,13 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
             ic1 = band + band - ic1;
             ic2 = low + low - ic2;
             return m0 * x + m1 * band + m2 * low;
+        }
+
+        /** A NaN or infinite input would stay in the integrators for good: clear those lanes. */
+        void resetNonFiniteStates() noexcept
+        {
+            ic1 = ic1.finiteOrZero();
+            ic2 = ic2.finiteOrZero();
         }
 
         void storeInto (dsp::StateVariableFilter& lowPass, dsp::StateVariableFilter& highPass) const noexcept
@@ -334,6 +347,12 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
             if (stereo)
                 r[i] = mixed.lane1();
         }
+
+        // Once per chunk: a non-finite input spoils at most the chunk that held it.
+        first.resetNonFiniteStates();
+        second.resetNonFiniteStates();
+        localDetector.resetIfNotFinite();
+        localSmoother.resetIfNotFinite();
     }
 
     first.storeInto (crossover[0], crossover[2]);

@@ -31,6 +31,8 @@ public:
     void prepareCrossover (double sampleRate);
     /** Moves the split to hz, clamped to 5 Hz ... 0.49 x the sample rate. */
     void setSplitFrequency (float hz);
+    /** The corner the crossover uses for hz at a sample rate: hz clamped to 5 Hz ... 0.49 x the rate. */
+    static float splitCornerFor (float hz, double sampleRate) noexcept;
 
     // The constants of the de-esser.
     static constexpr float splitQ = 0.70710677f;

@@ -1,5 +1,6 @@
 // hushwell-render end to end: the real program over small files in a temporary folder.
 #include "ProcessorHarness.h"
+#include "RenderToolRunner.h"
 #include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -7,36 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 namespace
 {
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
-
-RunResult runTool (const char* program, const juce::StringArray& arguments)
-{
-    juce::StringArray command;
-    command.add (program);
-    command.addArray (arguments);
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    RunResult result;
-    result.output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    result.exitCode = (int) child.getExitCode();
-    return result;
-}
-
-RunResult render (const juce::StringArray& arguments) { return runTool (HUSHWELL_RENDER_PATH, arguments); }
+using tamo::test::jsonReport;
+using tamo::test::render;
+using tamo::test::runTool;
 
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits = 24)
 {
     std::unique_ptr<juce::AudioFormat> format;
     if (file.hasFileExtension ("aiff"))
         format = std::make_unique<juce::AiffAudioFormat>();
+    else if (file.hasFileExtension ("flac"))
+        format = std::make_unique<juce::FlacAudioFormat>();
     else
         format = std::make_unique<juce::WavAudioFormat>();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
@@ -71,6 +58,17 @@ ReadAudio readAudio (const juce::File& file)
     return result;
 }
 
+/** WAVE_FORMAT_EXTENSIBLE with the IEEE float sub-format, as other tools expect float WAVs to be. */
+bool isExtensibleFloatWav (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 46)
+        return false;
+    const auto* b = static_cast<const unsigned char*> (bytes.getData());
+    const bool fmtFirst = std::memcmp (b, "RIFF", 4) == 0 && std::memcmp (b + 8, "WAVEfmt ", 8) == 0;
+    return fmtFirst && b[20] == 0xfe && b[21] == 0xff && b[44] == 3 && b[45] == 0;
+}
+
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -79,7 +77,8 @@ protected:
     juce::File folder = temp.get();
     juce::File stereoWav = folder.getChildFile ("in.wav");
 
-    void SetUp() override { writeAudio (stereoWav, tamo::test::signals::noiseBursts (2, 24000, 48000.0), 48000.0); }
+    // 32-bit float, so that every reader hands over exactly the same samples.
+    void SetUp() override { writeAudio (stereoWav, tamo::test::signals::noiseBursts (2, 24000, 48000.0), 48000.0, 32); }
 
     juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
 
@@ -114,6 +113,7 @@ TEST_F (RenderTool, RendersLikeTheProcessorAndReportsAsJson)
     const auto written = readAudio (folder.getChildFile ("out.wav"));
     EXPECT_TRUE (written.isFloat);
     EXPECT_EQ (written.bits, 32);
+    EXPECT_TRUE (isExtensibleFloatWav (folder.getChildFile ("out.wav")));
     auto expected = readAudio (stereoWav).buffer;
     auto processor = tamo::test::makePreparedProcessor (48000.0, 256, 2,
                                                         [] (auto& p)
@@ -207,7 +207,8 @@ TEST_F (RenderTool, BadInputGetsOneClearLineAndLeavesOutputAlone)
     };
     const Case cases[] = {
         { { path ("missing.wav"), out }, "no such file" },
-        { { garbage.getFullPathName(), out }, "not a readable WAV, AIFF or FLAC file" },
+        { { garbage.getFullPathName(), out }, "not an audio file libsndfile reads" },
+        { { folder.getFullPathName(), out }, "not a regular file" },
         { { surround.getFullPathName(), out }, "has 3 channels: only mono and stereo" },
         { { "--preset", "Nope", in, out }, "unknown preset \"Nope\"" },
         { { "--set", "gain=3", in, out }, "unknown parameter \"gain\"" },
@@ -240,6 +241,204 @@ TEST_F (RenderTool, BadInputGetsOneClearLineAndLeavesOutputAlone)
         EXPECT_EQ (existing.loadFileAsString(), "keep me");
     }
     EXPECT_EQ (fileNames(), juce::StringArray ({ "existing.wav", "garbage.wav", "in.wav", "surround.wav" }));
+}
+
+TEST_F (RenderTool, NonFiniteInputSamplesAreCountedAndProcessedAsSilence)
+{
+    auto input = tamo::test::signals::noiseBursts (2, 24000, 48000.0);
+    const struct
+    {
+        int channel, frame;
+        float value;
+    } spoiled[] = { { 0, 1000, std::numeric_limits<float>::quiet_NaN() },
+                    { 1, 2000, std::numeric_limits<float>::infinity() },
+                    { 0, 3000, -std::numeric_limits<float>::infinity() } };
+    for (const auto& s : spoiled)
+        input.setSample (s.channel, s.frame, s.value);
+    const auto poisoned = folder.getChildFile ("poisoned.wav");
+    writeAudio (poisoned, input, 48000.0, 32);
+
+    const auto result = render ({ "--report", "json", poisoned.getFullPathName(), path ("clean.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains (
+        "hushwell-render: note: 3 input samples were not finite (NaN or infinity) and processed as silence"))
+        << result.output;
+    EXPECT_EQ ((int) jsonReport (result)["nonFiniteInputSamples"], 3);
+
+    // Exactly what the processor makes of the input with those samples silent.
+    for (const auto& s : spoiled)
+        input.setSample (s.channel, s.frame, 0.0f);
+    auto processor = tamo::test::makePreparedProcessor (48000.0, 512, 2);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (input.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (512, input.getNumSamples() - start));
+        processor->processBlock (block, midi);
+    }
+    const auto written = readAudio (folder.getChildFile ("clean.wav"));
+    ASSERT_EQ (written.buffer.getNumSamples(), input.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (written.buffer.getSample (c, i), input.getSample (c, i)) << c << ", " << i;
+}
+
+TEST_F (RenderTool, TruncatedFilesAreRefusedWithNothingWritten)
+{
+    // Each header promises 2 s; the data is cut after 1 s (the FLAC file after half its bytes).
+    const auto twoSeconds = tamo::test::signals::noiseBursts (2, 96000, 48000.0);
+    struct Case
+    {
+        const char* name;
+        int bits;
+        juce::int64 bytesCut; // from the end; -1: half the file
+    };
+    const Case cases[] = {
+        { "int16.wav", 16, 48000 * 2 * 2 },
+        { "float.wav", 32, 48000 * 2 * 4 },
+        { "int24.aiff", 24, 48000 * 2 * 3 },
+        { "int16.flac", 16, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        writeAudio (file, twoSeconds, 48000.0, c.bits);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto kept = c.bytesCut < 0 ? bytes.getSize() / 2 : bytes.getSize() - (size_t) c.bytesCut;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), kept));
+
+        const auto result = render ({ "--report", "text", file.getFullPathName(), path ("out.wav") });
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("hushwell-render: cannot read ")) << result.output;
+        EXPECT_TRUE (result.output.contains ("truncated file")) << result.output;
+        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+        file.deleteFile();
+    }
+    EXPECT_EQ (fileNames(), juce::StringArray ({ "in.wav" }));
+
+    // A streaming writer's open length (0xffffffff) is no promise: such a file renders.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (stereoWav.loadFileAsData (bytes));
+    auto* b = static_cast<unsigned char*> (bytes.getData());
+    for (size_t i = 12; i + 8 <= bytes.getSize(); i += 8 + (size_t) (b[i + 4] | b[i + 5] << 8 | b[i + 6] << 16))
+        if (std::memcmp (b + i, "data", 4) == 0)
+        {
+            std::memset (b + i + 4, 0xff, 4);
+            break;
+        }
+    const auto streamed = folder.getChildFile ("streamed.wav");
+    ASSERT_TRUE (streamed.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto result = render ({ "--report", "json", streamed.getFullPathName(), path ("out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ ((int) jsonReport (result)["samples"], 24000);
+}
+
+TEST_F (RenderTool, EveryOutputIsCheckedBeforeAnythingIsProcessed)
+{
+    const auto readOnly = folder.getChildFile ("read-only.wav");
+    readOnly.replaceWithText ("keep me");
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    const auto readOnlyPlot = folder.getChildFile ("read-only.png");
+    readOnlyPlot.replaceWithText ("keep me too");
+    ASSERT_TRUE (readOnlyPlot.setReadOnly (true));
+    ASSERT_TRUE (folder.getChildFile ("folder.png").createDirectory());
+
+    const auto in = stereoWav.getFullPathName();
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        { { in, readOnly.getFullPathName() }, "cannot write " },
+        { { "--plot", readOnlyPlot.getFullPathName(), in, path ("out.wav") }, "cannot write the plot " },
+        { { "--plot", path ("no-such-folder/plot.png"), in, path ("out.wav") }, "cannot write the plot " },
+        { { "--plot", path ("folder.png"), in, path ("out.wav") }, "it is a folder" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto result = render (c.arguments);
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_TRUE (result.output.startsWith ("hushwell-render: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+    }
+    EXPECT_TRUE (render ({ in, readOnly.getFullPathName() }).output.contains ("read-only"));
+    EXPECT_EQ (readOnly.loadFileAsString(), "keep me");
+    EXPECT_EQ (readOnlyPlot.loadFileAsString(), "keep me too");
+    EXPECT_EQ (fileNames(), juce::StringArray ({ "in.wav", "read-only.png", "read-only.wav" }));
+    readOnly.setReadOnly (false);
+    readOnlyPlot.setReadOnly (false);
+}
+
+TEST_F (RenderTool, ReportSaysWhatReallyHappened)
+{
+    // At 8 kHz the default 6 kHz split cannot be: the split moves to 0.49 x 8000 Hz, and it says so.
+    const auto lowRate = folder.getChildFile ("8k.wav");
+    writeAudio (lowRate, tamo::test::signals::noiseBursts (1, 2000, 8000.0), 8000.0, 16);
+    const auto clamped = render ({ "--report", "text", lowRate.getFullPathName(), path ("8k-out.wav") });
+    ASSERT_EQ (clamped.exitCode, 0) << clamped.output;
+    EXPECT_TRUE (clamped.output.contains (
+        "hushwell-render: note: freq 6000 Hz is above 0.49 x the sample rate of 8000 Hz: the split is at 3920 Hz"))
+        << clamped.output;
+    EXPECT_TRUE (clamped.output.contains ("freq 6000 Hz (split at 3920 Hz")) << clamped.output;
+    const auto clampedJson = render ({ "--report", "json", lowRate.getFullPathName(), path ("8k-out.wav") });
+    EXPECT_EQ ((double) jsonReport (clampedJson)["splitHz"], 3920.0);
+    EXPECT_FALSE (render ({ stereoWav.getFullPathName(), path ("48k-out.wav") }).output.contains ("note:"));
+
+    // Bypassed: no gain-reduction figure that did not happen.
+    const auto bypassed =
+        render ({ "--set", "bypass=1", "--report", "text", stereoWav.getFullPathName(), path ("b.wav") });
+    ASSERT_EQ (bypassed.exitCode, 0) << bypassed.output;
+    EXPECT_TRUE (bypassed.output.contains ("gain reduction  none: bypass on")) << bypassed.output;
+    EXPECT_FALSE (bypassed.output.contains ("max ")) << bypassed.output;
+    const auto bypassedJson =
+        jsonReport (render ({ "--set", "bypass=1", "--report", "json", stereoWav.getFullPathName(), path ("b.wav") }));
+    EXPECT_TRUE (bypassedJson.hasProperty ("maxGainReductionDb"));
+    EXPECT_TRUE (bypassedJson["maxGainReductionDb"].isVoid());
+    EXPECT_TRUE (bypassedJson["meanGainReductionDb"].isVoid());
+
+    // An empty file renders to an empty file, with no realtime factor.
+    const auto empty = folder.getChildFile ("empty.wav");
+    writeAudio (empty, juce::AudioBuffer<float> (2, 0), 48000.0, 16);
+    const auto nothing =
+        render ({ "--report", "text", "--plot", path ("empty.png"), empty.getFullPathName(), path ("empty-out.wav") });
+    ASSERT_EQ (nothing.exitCode, 0) << nothing.output;
+    EXPECT_TRUE (nothing.output.contains ("no samples to process")) << nothing.output;
+    EXPECT_FALSE (nothing.output.contains ("realtime")) << nothing.output;
+    EXPECT_EQ (readAudio (folder.getChildFile ("empty-out.wav")).buffer.getNumSamples(), 0);
+    EXPECT_TRUE (folder.getChildFile ("empty.png").existsAsFile());
+    const auto nothingJson = jsonReport (render ({ "--report", "json", empty.getFullPathName(), path ("e.wav") }));
+    EXPECT_TRUE (nothingJson["realtimeFactor"].isVoid());
+    EXPECT_EQ ((int) nothingJson["samples"], 0);
+}
+
+TEST_F (RenderTool, ReadsMoreThanItWritesAndSaysWhichInHelp)
+{
+    const auto help = render ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+    for (const char* format : { "WAV", "AIFF", "FLAC", "OGG", "MPEG", "RF64", "CAF" })
+        EXPECT_TRUE (help.output.contains (format)) << format << "\n" << help.output;
+
+    // Ogg Vorbis in, WAV out, every sample accounted for.
+    const auto ogg = folder.getChildFile ("in.ogg");
+    {
+        juce::OggVorbisAudioFormat format;
+        auto stream = std::make_unique<juce::FileOutputStream> (ogg);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (
+            writer->writeFromAudioSampleBuffer (tamo::test::signals::noiseBursts (2, 24000, 48000.0), 0, 24000));
+    }
+    const auto result = render ({ "--report", "json", ogg.getFullPathName(), path ("from-ogg.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ ((int) jsonReport (result)["samples"], 24000);
+    EXPECT_EQ (readAudio (folder.getChildFile ("from-ogg.wav")).buffer.getNumSamples(), 24000);
 }
 
 TEST (DemoSignal, WritesAShortStereoSibilantFile)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -256,6 +257,83 @@ TEST (SignalPath, SilenceStaysSilentWithEmptyMeters)
     EXPECT_EQ (processor->gainReductionDb[0].load(), 0.0f);
     EXPECT_EQ (processor->outputMeter.peak[0].load(), 0.0f);
     EXPECT_EQ (processor->outputMeter.rms[1].load(), 0.0f);
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = start; i < start + numSamples; ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
+    return true;
+}
+
+bool stateIsFinite (Processor& p)
+{
+    for (const auto& filter : p.crossover)
+        for (const auto& s : filter.state)
+            if (! std::isfinite (s.ic1eq) || ! std::isfinite (s.ic2eq))
+                return false;
+    return std::isfinite (p.detector.state) && std::isfinite (p.gainSmoother.state);
+}
+
+/** Takes every meter value as the editor would; true when all of them are finite. */
+bool metersAreFinite (Processor& p)
+{
+    bool finite = std::isfinite (p.gainReductionDb[0].exchange (0.0f));
+    for (auto* meter : { &p.inputMeter, &p.outputMeter })
+        for (int c = 0; c < 2; ++c)
+            finite = finite && std::isfinite (meter->peak[c].exchange (0.0f))
+                     && std::isfinite (meter->rms[c].exchange (0.0f));
+    return finite;
+}
+
+TEST (SignalPath, NonFiniteInputSpoilsAtMostTheBlockThatHeldIt)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float value;
+        int channel, channels, blockSize;
+    };
+    const Case cases[] = {
+        { nan, 0, 2, 512 }, { inf, 0, 2, 512 }, { -inf, 1, 2, 64 },  { nan, 1, 2, 1 },
+        { nan, 0, 1, 512 }, { inf, 0, 1, 100 }, { nan, 0, 2, 4096 },
+    };
+    constexpr int poisoned = 1000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("value " + juce::String (c.value) + ", channel " + juce::String (c.channel) + " of "
+                      + juce::String (c.channels) + ", block " + juce::String (c.blockSize));
+        auto processor = makePreparedProcessor (48000.0, c.blockSize, c.channels);
+        auto buffer = tamo::test::signals::noiseBursts (c.channels, 48000, 48000.0);
+        buffer.setSample (c.channel, poisoned, c.value);
+
+        const int poisonedBlockEnd = (poisoned / c.blockSize + 1) * c.blockSize;
+        float deepestAfter = 0.0f;
+        int firstSpoiledBlock = -1;
+        run (*processor, buffer, c.blockSize,
+             [&] (int start)
+             {
+                 // Before each block: everything the previous blocks left behind is finite.
+                 const float reduction = processor->gainReductionDb[1].exchange (0.0f);
+                 if (firstSpoiledBlock < 0
+                     && ! (stateIsFinite (*processor) && metersAreFinite (*processor) && std::isfinite (reduction)))
+                     firstSpoiledBlock = start;
+                 if (start > poisonedBlockEnd && std::isfinite (reduction))
+                     deepestAfter = std::min (deepestAfter, reduction);
+             });
+        EXPECT_EQ (firstSpoiledBlock, -1) << "states or meters not finite before the block at " << firstSpoiledBlock;
+
+        EXPECT_TRUE (stateIsFinite (*processor));
+        EXPECT_TRUE (metersAreFinite (*processor));
+        EXPECT_TRUE (allFinite (buffer, 0, poisoned));
+        EXPECT_TRUE (allFinite (buffer, poisonedBlockEnd, buffer.getNumSamples() - poisonedBlockEnd));
+        // And it still de-esses afterwards.
+        EXPECT_LT (deepestAfter, -3.0f);
+    }
 }
 
 TEST (StateVariableFilter, ChannelWithoutStatePassesThrough)

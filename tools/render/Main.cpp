@@ -55,6 +55,8 @@ int main (int argc, char** argv)
     }
     if (result.error.isNotEmpty())
         return complain (result.error, 1);
+    for (const auto& note : result.notes)
+        std::cerr << "hushwell-render: note: " << note << std::endl;
 
     if (options.plotFile.isNotEmpty())
         if (const auto error = tamo::tools::writeRenderPlot (result, tamo::tools::Renderer::resolve (options.plotFile));

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "SoundFile.h"
+
 namespace tamo::tools
 {
 juce::String renderUsage()
@@ -13,7 +15,12 @@ juce::String renderUsage()
            "  --report text|json   print a summary on stdout\n"
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
            "  --list-presets       print the preset names and exit\n"
-           "INPUT and OUTPUT: WAV, AIFF or FLAC, mono or stereo (output format by extension).\n";
+           "INPUT: mono or stereo, any format libsndfile "
+           + SoundFileReader::libraryVersion().fromFirstOccurrenceOf ("-", false, false)
+           + " reads: " + SoundFileReader::readableFormats()
+           + ".\n"
+             "OUTPUT: WAV, AIFF or FLAC by its extension (.wav, .aiff/.aif, .flac), with the rate and channels of\n"
+             "INPUT. An existing OUTPUT is replaced only when the whole render succeeded; a read-only one is not.\n";
 }
 
 ParsedOptions parseRenderOptions (const juce::StringArray& arguments)

@@ -155,15 +155,18 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
                 juce::Rectangle<float> (left, 10.0f, right - left, 24.0f), juce::Justification::centredLeft);
     g.setColour (mutedText);
     g.setFont (font (13.0f));
-    g.drawText ((r.presetName.isNotEmpty() ? "preset \"" + r.presetName + "\"   " : juce::String()) + "split "
-                    + juce::String (r.splitHz / 1000.0f, 2) + " kHz   threshold " + decibels (r.thresholdDb)
-                    + " dB   range " + juce::String (r.rangeDb, 1) + " dB" + (r.listen ? "   listen" : "")
-                    + (r.bypass ? "   bypassed" : "") + "     " + juce::String (r.sampleRate, 0) + " Hz, "
-                    + (r.channels == 1 ? "mono" : "stereo") + ", " + juce::String (r.durationSeconds(), 2) + " s",
-                juce::Rectangle<float> (left, 34.0f, right - left, 18.0f), juce::Justification::centredLeft);
+    g.drawText (
+        (r.presetName.isNotEmpty() ? "preset \"" + r.presetName + "\"   " : juce::String()) + "split "
+            + juce::String (r.splitHzUsed / 1000.0f, 2) + " kHz"
+            + (r.splitWasClamped() ? " (" + juce::String (r.splitHz / 1000.0f, 2) + " kHz asked)" : juce::String())
+            + "   threshold " + decibels (r.thresholdDb) + " dB   range " + juce::String (r.rangeDb, 1) + " dB"
+            + (r.listen ? "   listen" : "") + (r.bypass ? "   bypassed" : "") + "     " + juce::String (r.sampleRate, 0)
+            + " Hz, " + (r.channels == 1 ? "mono" : "stereo") + ", " + juce::String (r.durationSeconds(), 2) + " s",
+        juce::Rectangle<float> (left, 34.0f, right - left, 18.0f), juce::Justification::centredLeft);
 
     const double secondsPerBlock = r.sampleRate > 0.0 ? r.blockSize / r.sampleRate : 0.0;
-    const float duration = (float) juce::jmax (1.0e-3, r.durationSeconds());
+    // An empty file still gets a readable (one second) time axis.
+    const float duration = r.samples > 0 ? (float) juce::jmax (1.0e-3, r.durationSeconds()) : 1.0f;
     const float h = (float) height;
 
     // Gain reduction over time.
@@ -172,13 +175,16 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
         { left, 86.0f, right - left, h * 0.20f }, 0.0f, duration, std::floor (deepest / 3.0f) * 3.0f, 0.0f
     };
     reduction.drawFrame (g, "gain reduction",
-                         "max " + decibels (r.maxGainReductionDb) + " dB, mean "
-                             + juce::String (r.meanGainReductionDb, 1)
-                                   .replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")))
-                             + " dB");
+                         r.bypass ? juce::String ("none: bypass on")
+                         : r.samples == 0
+                             ? juce::String ("no samples")
+                             : "max " + decibels (r.maxGainReductionDb) + " dB, mean "
+                                   + juce::String (r.meanGainReductionDb, 1)
+                                         .replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")))
+                                   + " dB");
     reduction.drawHorizontalGrid (g, niceStep (-reduction.yMin, 4));
     reduction.drawTimeAxis (g, false);
-    if (! r.blockGainDb.empty())
+    if (! r.blockGainDb.empty() && ! r.bypass)
     {
         auto curve = seriesPath (reduction, r.blockGainDb, secondsPerBlock, true);
         auto area = curve;
@@ -250,7 +256,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
         }
         return path;
     };
-    if (! r.inputSpectrumDb.empty())
+    if (loudest > -200.0f)
     {
         g.setColour (inputColour);
         g.strokePath (spectrumPath (r.inputSpectrumDb), juce::PathStrokeType (1.2f));
@@ -258,7 +264,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
         g.strokePath (spectrumPath (r.outputSpectrumDb), juce::PathStrokeType (1.4f));
     }
 
-    const float splitX = spectra.x (r.splitHz);
+    const float splitX = spectra.x (r.splitHzUsed);
     juce::Path splitLine;
     splitLine.startNewSubPath (splitX, spectra.area.getY());
     splitLine.lineTo (splitX, spectra.area.getBottom());
@@ -268,8 +274,12 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
     g.setColour (reductionColour);
     g.fillPath (dashed);
     g.setFont (font (12.0f));
-    g.drawText ("split", juce::Rectangle<float> (splitX + 4.0f, spectra.area.getY() + 4.0f, 60.0f, 16.0f),
-                juce::Justification::centredLeft);
+    // The label sits right of the line, or left of it near the panel's right edge.
+    const bool labelLeft = splitX + 64.0f > spectra.area.getRight();
+    g.drawText (
+        "split",
+        juce::Rectangle<float> (labelLeft ? splitX - 64.0f : splitX + 4.0f, spectra.area.getY() + 4.0f, 60.0f, 16.0f),
+        labelLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
     spectra.drawBorder (g);
     drawLegend (g, spectra.area.withY (spectra.area.getY() - 22.0f), "before", inputColour, "after", outputColour);
 

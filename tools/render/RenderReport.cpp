@@ -11,8 +11,11 @@ double realtimeFactor (const RenderResult& result)
 
 juce::String settingsText (const RenderResult& r)
 {
-    return "freq " + juce::String (r.splitHz, 0) + " Hz, threshold " + juce::String (r.thresholdDb, 1) + " dB, range "
-           + juce::String (r.rangeDb, 1) + " dB, listen " + (r.listen ? "on" : "off") + ", bypass "
+    const auto used = r.splitWasClamped()
+                          ? " (split at " + juce::String (r.splitHzUsed, 0) + " Hz: 0.49 x the sample rate)"
+                          : juce::String();
+    return "freq " + juce::String (r.splitHz, 0) + " Hz" + used + ", threshold " + juce::String (r.thresholdDb, 1)
+           + " dB, range " + juce::String (r.rangeDb, 1) + " dB, listen " + (r.listen ? "on" : "off") + ", bypass "
            + (r.bypass ? "on" : "off");
 }
 } // namespace
@@ -30,16 +33,19 @@ juce::String formatRenderReport (const RenderResult& r, RenderOptions::Report ki
         object->setProperty ("samples", r.samples);
         object->setProperty ("preset", r.presetName);
         object->setProperty ("freqHz", r.splitHz);
+        object->setProperty ("splitHz", r.splitHzUsed);
         object->setProperty ("thresholdDb", r.thresholdDb);
         object->setProperty ("rangeDb", r.rangeDb);
         object->setProperty ("listen", r.listen);
         object->setProperty ("bypass", r.bypass);
         object->setProperty ("blockSize", r.blockSize);
-        object->setProperty ("maxGainReductionDb", r.maxGainReductionDb);
-        object->setProperty ("meanGainReductionDb", r.meanGainReductionDb);
+        // Figures that did not happen are null: no reduction while bypassed, no rate for no samples.
+        object->setProperty ("maxGainReductionDb", r.bypass ? juce::var() : juce::var (r.maxGainReductionDb));
+        object->setProperty ("meanGainReductionDb", r.bypass ? juce::var() : juce::var (r.meanGainReductionDb));
+        object->setProperty ("nonFiniteInputSamples", r.nonFiniteInputSamples);
         object->setProperty ("processingSeconds", r.processingSeconds);
         object->setProperty ("totalSeconds", r.totalSeconds);
-        object->setProperty ("realtimeFactor", realtimeFactor (r));
+        object->setProperty ("realtimeFactor", r.samples > 0 ? juce::var (realtimeFactor (r)) : juce::var());
         return juce::JSON::toString (juce::var (object), true) + "\n";
     }
 
@@ -54,11 +60,17 @@ juce::String formatRenderReport (const RenderResult& r, RenderOptions::Report ki
     line ("channels", juce::String (r.channels) + (r.channels == 1 ? " (mono)" : " (stereo)"));
     line ("settings",
           (r.presetName.isNotEmpty() ? "preset \"" + r.presetName + "\"; " : juce::String()) + settingsText (r));
-    line ("gain reduction", "max " + juce::String (r.maxGainReductionDb, 2) + " dB, mean "
-                                + juce::String (r.meanGainReductionDb, 2) + " dB");
-    line ("time", juce::String (r.processingSeconds, 3) + " s processing ("
-                      + juce::String (juce::roundToInt (realtimeFactor (r))) + "x realtime, block "
-                      + juce::String (r.blockSize) + "), " + juce::String (r.totalSeconds, 3) + " s in all");
+    line ("gain reduction", r.bypass         ? juce::String ("none: bypass on, the output is the input")
+                            : r.samples == 0 ? juce::String ("none: no samples")
+                                             : "max " + juce::String (r.maxGainReductionDb, 2) + " dB, mean "
+                                                   + juce::String (r.meanGainReductionDb, 2) + " dB");
+    if (r.nonFiniteInputSamples > 0)
+        line ("input", juce::String (r.nonFiniteInputSamples) + " samples not finite, processed as silence");
+    const auto inAll = juce::String (r.totalSeconds, 3) + " s in all";
+    line ("time", r.samples > 0 ? juce::String (r.processingSeconds, 3) + " s processing ("
+                                      + juce::String (juce::roundToInt (realtimeFactor (r))) + "x realtime, block "
+                                      + juce::String (r.blockSize) + "), " + inAll
+                                : "no samples to process, " + inAll);
     return text;
 }
 } // namespace tamo::tools

@@ -1,10 +1,11 @@
 #include "Renderer.h"
 
+#include "ContainerCheck.h"
+#include "SoundFile.h"
 #include "Spectrum.h"
 
+#include "core/Platform.h"
 #include "plugins/Hushwell/Processor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -38,20 +39,55 @@ bool isSameFile (const juce::File& a, const juce::File& b)
 
 struct OutputFormat
 {
-    std::unique_ptr<juce::AudioFormat> format;
+    bool known = false;
+    SoundFileWriter::Container container = SoundFileWriter::Container::wav;
     int defaultBits = 24;
+    const char* name = "";
 };
 
 OutputFormat outputFormatFor (const juce::File& file)
 {
     const auto extension = file.getFileExtension().toLowerCase();
     if (extension == ".wav")
-        return { std::make_unique<juce::WavAudioFormat>(), 32 };
+        return { true, SoundFileWriter::Container::wav, 32, "WAV" };
     if (extension == ".aif" || extension == ".aiff")
-        return { std::make_unique<juce::AiffAudioFormat>(), 24 };
+        return { true, SoundFileWriter::Container::aiff, 24, "AIFF" };
     if (extension == ".flac")
-        return { std::make_unique<juce::FlacAudioFormat>(), 24 };
+        return { true, SoundFileWriter::Container::flac, 24, "FLAC" };
     return {};
+}
+
+/** Why a file cannot be written there, or "": a folder, a read-only file, or a folder we cannot
+    create a file in (tried with a temporary file that is removed again). */
+juce::String whyNotWritable (const juce::File& target, const juce::String& shownName)
+{
+    if (target.isDirectory())
+        return "cannot write " + shownName + ": it is a folder";
+    if (target.exists() && core::platform::isReadOnlyFile (target.getFullPathName().toStdString()))
+        return "cannot write " + shownName + ": the file is read-only";
+
+    juce::TemporaryFile probe (target);
+    juce::FileOutputStream stream (probe.getFile());
+    if (stream.failedToOpen())
+        return "cannot write " + shownName + ": " + stream.getStatus().getErrorMessage();
+    return {};
+}
+
+/** Non-finite samples become silence; returns how many there were. */
+int silenceNonFinite (juce::AudioBuffer<float>& block, int numSamples)
+{
+    int count = 0;
+    for (int c = 0; c < block.getNumChannels(); ++c)
+    {
+        float* samples = block.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (samples[i]))
+            {
+                samples[i] = 0.0f;
+                ++count;
+            }
+    }
+    return count;
 }
 } // namespace
 
@@ -111,35 +147,55 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     result.inputFile = resolve (options.input);
     result.outputFile = resolve (options.output);
     result.blockSize = options.blockSize;
+    const bool plotting = options.plotFile.isNotEmpty();
+    const auto plotFile = plotting ? resolve (options.plotFile) : juce::File();
 
-    if (! result.inputFile.existsAsFile())
+    // Every output is checked before anything is processed.
+    if (! result.inputFile.exists())
         return fail ("cannot read " + options.input + ": no such file");
+    if (! core::platform::isRegularFile (result.inputFile.getFullPathName().toStdString()))
+        return fail ("cannot read " + options.input + ": not a regular file");
     if (isSameFile (result.inputFile, result.outputFile))
         return fail ("OUTPUT must not be the same file as INPUT (" + options.output + ")");
-    if (result.outputFile.isDirectory())
-        return fail ("cannot write " + options.output + ": it is a folder");
+    if (plotting && (isSameFile (plotFile, result.inputFile) || isSameFile (plotFile, result.outputFile)))
+        return fail ("the --plot file must not be INPUT or OUTPUT (" + options.plotFile + ")");
 
-    auto outputFormat = outputFormatFor (result.outputFile);
-    if (outputFormat.format == nullptr)
+    const auto outputFormat = outputFormatFor (result.outputFile);
+    if (! result.outputFile.isDirectory() && ! outputFormat.known)
         return fail ("cannot write " + options.output + ": unsupported format \"" + result.outputFile.getFileExtension()
                      + "\" (use .wav, .aiff, .aif or .flac)");
+    if (auto error = whyNotWritable (result.outputFile, options.output); error.isNotEmpty())
+        return fail (error);
+    if (plotting)
+        if (auto error = whyNotWritable (plotFile, options.plotFile); error.isNotEmpty())
+            return fail (error.replace ("cannot write ", "cannot write the plot "));
 
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (result.inputFile));
-    if (reader == nullptr)
-        return fail ("cannot read " + options.input + ": not a readable WAV, AIFF or FLAC file");
+    // libsndfile shortens a WAV or AIFF whose data ends early without a word: look first.
+    {
+        juce::FileInputStream header (result.inputFile);
+        if (header.failedToOpen())
+            return fail ("cannot read " + options.input + ": " + header.getStatus().getErrorMessage());
+        if (auto problem = findTruncation (header); problem.isNotEmpty())
+            return fail ("cannot read " + options.input + ": " + problem);
+    }
 
-    result.sampleRate = reader->sampleRate;
-    result.channels = (int) reader->numChannels;
-    result.samples = reader->lengthInSamples;
+    SoundFileReader reader (result.inputFile);
+    if (! reader.isOpen())
+        return fail ("cannot read " + options.input + ": not an audio file libsndfile reads (" + reader.getError()
+                     + ")");
+
+    result.sampleRate = reader.sampleRate;
+    result.channels = reader.channels;
+    result.samples = juce::jmax ((juce::int64) 0, reader.frames);
     if (result.channels > 2)
         return fail (options.input + " has " + juce::String (result.channels)
                      + " channels: only mono and stereo are supported");
-    if (result.channels < 1 || ! (result.sampleRate > 0.0) || result.sampleRate > 1.0e6)
-        return fail ("cannot read " + options.input + ": no channels or an invalid sample rate");
+    if (result.channels < 1)
+        return fail ("cannot read " + options.input + ": no channels");
+    // libsndfile turns a rate of 0 into 1 Hz; no real recording is that slow.
+    if (! (result.sampleRate >= 1000.0 && result.sampleRate <= 1.0e6))
+        return fail ("cannot read " + options.input + ": implausible sample rate " + juce::String (result.sampleRate)
+                     + " Hz (1000 ... 1000000 Hz)");
 
     plugins::hushwell::Processor processor;
     if (options.preset.isNotEmpty() && ! processor.presetManager.loadPreset (options.preset))
@@ -158,48 +214,56 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
 
     const auto& tree = processor.stateManager.apvts;
     result.splitHz = tree.getRawParameterValue ("freq")->load();
+    result.splitHzUsed = plugins::hushwell::Processor::splitCornerFor (result.splitHz, result.sampleRate);
     result.thresholdDb = tree.getRawParameterValue ("threshold")->load();
     result.rangeDb = tree.getRawParameterValue ("range")->load();
     result.listen = tree.getRawParameterValue ("listen")->load() > 0.5f;
     result.bypass = tree.getRawParameterValue ("bypass")->load() >= 0.5f;
     result.presetName = processor.presetManager.currentPresetName;
+    if (result.splitWasClamped())
+        result.notes.add ("freq " + juce::String (result.splitHz, 0) + " Hz is above 0.49 x the sample rate of "
+                          + juce::String (result.sampleRate, 0) + " Hz: the split is at "
+                          + juce::String (result.splitHzUsed, 0) + " Hz");
 
     result.outputBits = options.bits != 0 ? options.bits : outputFormat.defaultBits;
     result.outputIsFloat = result.outputBits == 32;
 
     juce::TemporaryFile temporary (result.outputFile);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (stream->failedToOpen())
-            return fail ("cannot write " + options.output + ": " + stream->getStatus().getErrorMessage());
-        writer.reset (outputFormat.format->createWriterFor (stream.get(), result.sampleRate,
-                                                            (unsigned int) result.channels, result.outputBits, {}, 0));
-        if (writer == nullptr)
-            return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
-                         + outputFormat.format->getFormatName() + " at " + juce::String (result.sampleRate) + " Hz");
-        stream.release(); // the writer owns it now
-    }
+    SoundFileWriter writer (temporary.getFile(), outputFormat.container, result.outputBits, result.sampleRate,
+                            result.channels);
+    if (! writer.isOpen())
+        return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
+                     + outputFormat.name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
 
-    const bool analyseSpectra = options.plotFile.isNotEmpty();
+    const bool lengthKnown = reader.frames >= 0;
     Spectrum inputSpectrum, outputSpectrum;
     juce::AudioBuffer<float> block (result.channels, options.blockSize);
     juce::MidiBuffer midi;
     double gainSum = 0.0;
-    const auto blocks = (size_t) ((result.samples + options.blockSize - 1) / options.blockSize);
-    result.blockGainDb.reserve (blocks);
-    result.blockInputDb.reserve (blocks);
-    result.blockOutputDb.reserve (blocks);
+    juce::int64 position = 0;
 
-    for (juce::int64 position = 0; position < result.samples; position += options.blockSize)
+    // The per-block lists grow with what is really read, whatever the header claims.
+    while (! lengthKnown || position < result.samples)
     {
-        const int n = (int) juce::jmin ((juce::int64) options.blockSize, result.samples - position);
-        block.setSize (result.channels, n, false, false, true);
-        if (! reader->read (&block, 0, n, position, true, true))
-            return fail ("cannot read " + options.input + ": reading failed at sample " + juce::String (position));
+        const int wanted = lengthKnown ? (int) juce::jmin ((juce::int64) options.blockSize, result.samples - position)
+                                       : options.blockSize;
+        block.setSize (result.channels, options.blockSize, false, false, true);
+        const int n = reader.read (block, wanted);
+        const bool endedEarly = lengthKnown && n < wanted && (! reader.failed() || reader.reachedEndOfFile());
+        if (endedEarly) // a decoder that runs out of bytes mid-frame reports an error too
+            return fail ("cannot read " + options.input + ": truncated file: the header promises "
+                         + juce::String (result.samples) + " samples, the data ends after "
+                         + juce::String (position + n));
+        if (reader.failed())
+            return fail ("cannot read " + options.input + ": reading failed at sample " + juce::String (position) + " ("
+                         + reader.getError() + ")");
+        if (n == 0)
+            break;
+        block.setSize (result.channels, n, true, false, true);
 
+        result.nonFiniteInputSamples += silenceNonFinite (block, n);
         result.blockInputDb.push_back (blockRmsDb (block, n));
-        if (analyseSpectra)
+        if (plotting)
             inputSpectrum.push (block.getArrayOfReadPointers(), result.channels, n);
 
         const auto before = juce::Time::getMillisecondCounterHiRes();
@@ -211,21 +275,28 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         result.maxGainReductionDb = juce::jmin (result.maxGainReductionDb, gainDb);
         gainSum += (double) gainDb * n;
         result.blockOutputDb.push_back (blockRmsDb (block, n));
-        if (analyseSpectra)
+        if (plotting)
             outputSpectrum.push (block.getArrayOfReadPointers(), result.channels, n);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, n))
+        if (! writer.write (block, n))
             return fail ("cannot write " + options.output + ": writing failed (disk full?)");
-        if (progress)
-            progress ((double) (position + n) / (double) result.samples);
+        position += n;
+        if (progress && lengthKnown)
+            progress ((double) position / (double) result.samples);
     }
+    result.samples = position;
 
-    writer.reset(); // flushes and closes the temporary file
+    if (! writer.close())
+        return fail ("cannot write " + options.output + ": finishing the file failed (disk full?)");
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot write " + options.output + ": moving the finished file into place failed");
 
+    if (result.nonFiniteInputSamples > 0)
+        result.notes.add (juce::String (result.nonFiniteInputSamples) + " input sample"
+                          + (result.nonFiniteInputSamples == 1 ? " was" : "s were")
+                          + " not finite (NaN or infinity) and processed as silence");
     result.meanGainReductionDb = result.samples > 0 ? (float) (gainSum / (double) result.samples) : 0.0f;
-    if (analyseSpectra)
+    if (plotting)
     {
         result.inputSpectrumDb = inputSpectrum.averageDb();
         result.outputSpectrumDb = outputSpectrum.averageDb();

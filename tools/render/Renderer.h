@@ -36,14 +36,21 @@ struct RenderResult
     int spectrumFrameSize = 0;
 
     float splitHz = 0.0f, thresholdDb = 0.0f, rangeDb = 0.0f;
+    float splitHzUsed = 0.0f; // below splitHz when the sample rate is too low for it
     bool listen = false, bypass = false;
     juce::String presetName;
+
+    juce::int64 nonFiniteInputSamples = 0; // NaN or infinite samples, processed as silence
+    juce::StringArray notes;               // worth telling the user, one line each
+
+    bool splitWasClamped() const { return splitHzUsed < splitHz; }
 
     double durationSeconds() const { return sampleRate > 0.0 ? (double) samples / sampleRate : 0.0; }
 };
 
-/** Runs the real processor, through processBlock as a host would, over an audio file. The output
-    is written to a temporary file beside OUTPUT and moved into place only when complete. */
+/** Runs the real processor, through processBlock as a host would, over an audio file read with
+    libsndfile. Every output (audio and plot) is checked before any processing; the audio is written
+    to a temporary file beside OUTPUT and moved into place only when complete. */
 class Renderer
 {
 public:

@@ -1,0 +1,161 @@
+#include "ContainerCheck.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tamo::tools
+{
+namespace
+{
+constexpr int maxChunks = 4096;
+constexpr std::uint32_t unknownSize = 0xffffffffu; // streaming writers leave the size open
+
+struct Bytes
+{
+    unsigned char data[16] = {};
+    bool littleEndian = true;
+
+    std::uint16_t u16 (int at) const
+    {
+        return littleEndian ? (std::uint16_t) (data[at] | data[at + 1] << 8)
+                            : (std::uint16_t) (data[at] << 8 | data[at + 1]);
+    }
+    std::uint32_t u32 (int at) const
+    {
+        const std::uint32_t a = data[at], b = data[at + 1], c = data[at + 2], d = data[at + 3];
+        return littleEndian ? (a | b << 8 | c << 16 | d << 24) : (a << 24 | b << 16 | c << 8 | d);
+    }
+    std::uint64_t u64 (int at) const
+    {
+        const std::uint64_t low = u32 (at), high = u32 (at + 4);
+        return littleEndian ? (low | high << 32) : (low << 32 | high);
+    }
+    bool is (int at, const char* id) const { return std::memcmp (data + at, id, 4) == 0; }
+};
+
+bool readAt (juce::InputStream& input, std::int64_t position, Bytes& bytes, int count)
+{
+    return input.setPosition (position) && input.read (bytes.data, count) == count;
+}
+
+juce::String promised (std::uint64_t declared, std::uint64_t available, const char* what)
+{
+    return "truncated file: the header promises " + juce::String ((juce::int64) declared) + " bytes of " + what
+           + ", the file holds " + juce::String ((juce::int64) available);
+}
+
+juce::String checkWave (juce::InputStream& input, bool littleEndian, std::int64_t fileLength)
+{
+    Bytes chunk;
+    chunk.littleEndian = littleEndian;
+    std::uint64_t ds64DataSize = 0;
+    bool haveDs64 = false;
+    std::int64_t position = 12;
+
+    for (int count = 0; count < maxChunks && position + 8 <= fileLength; ++count)
+    {
+        if (! readAt (input, position, chunk, 8))
+            return {};
+        const std::uint32_t size = chunk.u32 (4);
+
+        if (chunk.is (0, "ds64") && size >= 16)
+        {
+            Bytes ds64;
+            ds64.littleEndian = littleEndian;
+            if (readAt (input, position + 8, ds64, 16))
+            {
+                ds64DataSize = ds64.u64 (8);
+                haveDs64 = true;
+            }
+        }
+        else if (chunk.is (0, "data"))
+        {
+            std::uint64_t declared = size;
+            if (size == unknownSize)
+            {
+                if (! haveDs64)
+                    return {};
+                declared = ds64DataSize;
+            }
+            const auto available = (std::uint64_t) (fileLength - (position + 8));
+            return declared > available ? promised (declared, available, "audio data") : juce::String();
+        }
+        position += 8 + (std::int64_t) size + (size & 1);
+    }
+    return {};
+}
+
+juce::String checkAiff (juce::InputStream& input, bool isAifc, std::int64_t fileLength)
+{
+    Bytes chunk;
+    chunk.littleEndian = false;
+    std::uint64_t frames = 0, bytesPerFrame = 0;
+    bool haveComm = false, plainSamples = ! isAifc;
+    std::int64_t soundStart = -1, soundEnd = -1;
+    std::int64_t position = 12;
+
+    for (int count = 0; count < maxChunks && position + 8 <= fileLength; ++count)
+    {
+        if (! readAt (input, position, chunk, 8))
+            return {};
+        const std::uint32_t size = chunk.u32 (4);
+
+        if (chunk.is (0, "COMM") && size >= 18)
+        {
+            Bytes comm;
+            comm.littleEndian = false;
+            if (readAt (input, position + 8, comm, 8))
+            {
+                haveComm = true;
+                frames = comm.u32 (2);
+                bytesPerFrame = (std::uint64_t) comm.u16 (0) * (((std::uint64_t) comm.u16 (6) + 7) / 8);
+            }
+            Bytes compression;
+            if (isAifc && size >= 22 && readAt (input, position + 8 + 18, compression, 4))
+                plainSamples = compression.is (0, "NONE") || compression.is (0, "twos") || compression.is (0, "sowt");
+        }
+        else if (chunk.is (0, "SSND") && size >= 8)
+        {
+            Bytes offset;
+            offset.littleEndian = false;
+            if (! readAt (input, position + 8, offset, 4))
+                return {};
+            soundStart = position + 16 + offset.u32 (0);
+            soundEnd = position + 8 + (std::int64_t) size;
+            if (soundStart > soundEnd)
+                return "broken header: the sound data is said to start " + juce::String (offset.u32 (0))
+                       + " bytes into a chunk of " + juce::String (size);
+            if (soundEnd > fileLength)
+                return promised ((std::uint64_t) (soundEnd - soundStart),
+                                 (std::uint64_t) juce::jmax ((std::int64_t) 0, fileLength - soundStart), "audio data");
+        }
+        position += 8 + (std::int64_t) size + (size & 1);
+    }
+
+    // The frame count of the common chunk is a promise too.
+    if (haveComm && plainSamples && soundStart >= 0 && soundEnd >= soundStart)
+    {
+        const auto available = (std::uint64_t) (soundEnd - soundStart);
+        if (frames * bytesPerFrame > available)
+            return "truncated file: the header promises " + juce::String ((juce::int64) frames)
+                   + " sample frames, the file holds "
+                   + juce::String ((juce::int64) (bytesPerFrame > 0 ? available / bytesPerFrame : 0));
+    }
+    return {};
+}
+} // namespace
+
+juce::String findTruncation (juce::InputStream& input)
+{
+    const std::int64_t fileLength = input.getTotalLength();
+    Bytes head;
+    if (fileLength < 12 || ! readAt (input, 0, head, 12))
+        return {};
+
+    if ((head.is (0, "RIFF") || head.is (0, "RF64") || head.is (0, "RIFX")) && head.is (8, "WAVE"))
+        return checkWave (input, ! head.is (0, "RIFX"), fileLength);
+    if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
+        return checkAiff (input, head.is (8, "AIFC"), fileLength);
+    return {};
+}
+} // namespace tamo::tools

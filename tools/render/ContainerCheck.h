@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tamo::tools
+{
+/** libsndfile quietly shortens a WAV or AIFF whose header promises more audio than the file holds;
+    this walks the chunk headers of WAV (RIFF, RIFX, RF64) and AIFF/AIFC files and says when the
+    audio data ends before the header says. Other files are left to libsndfile. Reads only chunk
+    headers, allocates nothing from what they claim, and stops after a bounded number of chunks.
+    Returns an empty string when nothing is missing. */
+juce::String findTruncation (juce::InputStream& input);
+} // namespace tamo::tools

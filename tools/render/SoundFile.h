@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+namespace tamo::tools
+{
+/** Reads audio files through libsndfile; the file itself is read through JUCE's streams. */
+class SoundFileReader
+{
+public:
+    explicit SoundFileReader (const juce::File& file);
+    ~SoundFileReader();
+
+    bool isOpen() const noexcept { return handle != nullptr; }
+    /** Why the file could not be opened or read (libsndfile's words). */
+    juce::String getError() const;
+
+    double sampleRate = 0.0;
+    int channels = 0;
+    /** Frames the header promises; -1 when the format does not say. */
+    juce::int64 frames = -1;
+
+    /** Reads up to numFrames frames into channels 0 ... channels - 1 of the buffer; returns the
+        number of frames read (0 at the end of the data or on an error). */
+    int read (juce::AudioBuffer<float>& buffer, int numFrames);
+    bool failed() const;
+    /** True once the file's last byte has been read. */
+    bool reachedEndOfFile() const;
+
+    /** The container formats this build of libsndfile reads, e.g. "WAV, AIFF, FLAC, ...". */
+    static juce::String readableFormats();
+    static juce::String libraryVersion();
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream;
+    void* handle = nullptr; // SNDFILE*
+    juce::String openError;
+    std::vector<float> interleaved;
+
+    JUCE_DECLARE_NON_COPYABLE (SoundFileReader)
+};
+
+/** Writes audio files through libsndfile into a JUCE output stream. */
+class SoundFileWriter
+{
+public:
+    enum class Container
+    {
+        wav,
+        aiff,
+        flac
+    };
+
+    /** bits: 16 or 24 (integer), 32 (float, WAV only). */
+    SoundFileWriter (const juce::File& file, Container container, int bits, double sampleRate, int channels);
+    ~SoundFileWriter();
+
+    bool isOpen() const noexcept { return handle != nullptr; }
+    juce::String getError() const;
+
+    bool write (const juce::AudioBuffer<float>& buffer, int numFrames);
+    /** Finishes the header and closes the file; false when that failed. */
+    bool close();
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream;
+    void* handle = nullptr; // SNDFILE*
+    juce::String openError;
+    int channelCount = 0;
+    std::vector<float> interleaved;
+
+    JUCE_DECLARE_NON_COPYABLE (SoundFileWriter)
+};
+} // namespace tamo::tools
