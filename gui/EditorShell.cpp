@@ -21,6 +21,9 @@ juce::String readSettingsFile (const juce::File& file)
     std::string text;
     if (! core::platform::readRegularFile (file.getFullPathName().toStdString(), maxSettingsFileBytes, text))
         return {};
+    // Malformed UTF-8 would make JUCE's decoder read past the end: such a file counts as unreadable.
+    if (! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
+        return {};
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
