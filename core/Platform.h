@@ -24,7 +24,8 @@ unsigned long currentProcessId() noexcept;
 /** The value of an environment variable; empty when unset. */
 std::string environmentVariable (const char* name);
 
-/** Where per-user files live: $APPDATA when set, else the user application-data folder. */
+/** Where per-user files live. Windows: the roaming application-data folder the shell reports
+    (CSIDL_APPDATA), else $APPDATA. Elsewhere: $APPDATA when set, else ~/.config. */
 std::string userDataFolder();
 
 /** The path separator of this system. */
