@@ -9,15 +9,17 @@ DEMO_DIR    := $(BUILD_DIR)/demo
 PREFIX_VST3 := $(HOME)/.vst3
 PREFIX_LV2  := $(HOME)/.lv2
 PREFIX_BIN  := $(HOME)/.local/bin
+WIN_BUILD_DIR ?= build-win
+WIN_TOOLCHAIN := cmake/toolchains/mingw-w64-x86_64.cmake
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps configure build install demo uninstall clean
+.PHONY: run test deps configure build install demo uninstall clean windows
 
 run: build demo install
 
-test: build
+test: build windows
 	@echo "== running the tests"
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -54,10 +56,21 @@ install: build
 	install -m 755 $(BUILD_DIR)/tools/render/hushwell-render $(PREFIX_BIN)/hushwell-render
 	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render"
 
+# The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (README, "Windows").
+windows: deps
+	@echo "== building for 64-bit Windows in $(WIN_BUILD_DIR)"
+	sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
+	@if [ ! -f $(WIN_BUILD_DIR)/build.ninja ]; then \
+		cmake -S . -B $(WIN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/$(WIN_TOOLCHAIN) -DHUSHWELL_WINDOWS_DEPS=$(abspath $(WIN_BUILD_DIR))/deps/prefix; \
+	fi
+	cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
+	@echo "windows: $(WIN_BUILD_DIR)/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
+
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
 	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render
 	@echo "removed the plug-ins and programs; presets and logs stay in ~/.config/Tamo Audio"
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WIN_BUILD_DIR)

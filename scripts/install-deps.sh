@@ -8,7 +8,8 @@ libflac-dev libvorbis-dev libogg-dev libasound2-dev libjack-jackd2-dev
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
 libjpeg-dev libpng-dev
 libgtest-dev googletest libbenchmark-dev
-xvfb xauth fonts-dejavu-core"
+xvfb xauth fonts-dejavu-core
+g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64"
 
 missing=""
 for package in $packages; do
