@@ -16,15 +16,17 @@ RUN_TARGETS := Hushwell_VST3 Hushwell_LV2 Hushwell_Standalone hushwell-render hu
 PROGRESS    := sh scripts/progress.sh
 empty :=
 export NINJA_STATUS := [%f/%t %es] $(empty)
+WIN_BUILD_DIR ?= build-win
+WIN_TOOLCHAIN := cmake/toolchains/mingw-w64-x86_64.cmake
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps configure build build-run install demo uninstall clean path-hint
+.PHONY: run test deps configure build build-run install demo uninstall clean path-hint windows
 
 run: build-run demo install path-hint
 
-test: build
+test: build windows
 	@echo "== running the tests"
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -75,10 +77,21 @@ path-hint: install
 		   echo '      export PATH="$(PREFIX_BIN):$$PATH"' ;; \
 	esac
 
+# The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (README, "Windows").
+windows: deps
+	@echo "== building for 64-bit Windows in $(WIN_BUILD_DIR)"
+	sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
+	@if [ ! -f $(WIN_BUILD_DIR)/build.ninja ]; then \
+		$(PROGRESS) cmake -S . -B $(WIN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/$(WIN_TOOLCHAIN) -DHUSHWELL_WINDOWS_DEPS=$(abspath $(WIN_BUILD_DIR))/deps/prefix; \
+	fi
+	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
+	@echo "windows: $(WIN_BUILD_DIR)/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
+
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
 	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render
 	@echo "removed the plug-ins and programs; presets stay in ~/.config/Tamo Audio, logs in ~/.local/state/Tamo Audio"
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WIN_BUILD_DIR)

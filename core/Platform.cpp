@@ -13,6 +13,8 @@
 #    include <io.h>
 #    include <process.h>
 #    include <windows.h>
+// After windows.h, which it needs.
+#    include <shlobj.h>
 #else
 #    include <fcntl.h>
 #    include <sys/stat.h>
@@ -74,19 +76,42 @@ unsigned long currentProcessId() noexcept
 
 std::string environmentVariable (const char* name)
 {
+#if defined(_WIN32)
+    // The process environment as it is now; the C runtime's copy misses later changes by the host.
+    char value[260];
+    const auto length = GetEnvironmentVariableA (name, value, sizeof (value));
+    if (length > 0 && length < sizeof (value))
+        return std::string (value, length);
+    if (length >= sizeof (value))
+    {
+        std::string longValue (length, '\0');
+        const auto written = GetEnvironmentVariableA (name, longValue.data(), length);
+        if (written > 0 && written < length)
+            return longValue.substr (0, written);
+    }
+    return {};
+#else
     if (const char* value = std::getenv (name))
         return value;
     return {};
+#endif
 }
 
 std::string userDataFolder()
 {
+#if defined(_WIN32)
+    // The roaming application-data folder as the shell reports it.
+    wchar_t folder[MAX_PATH] = {};
+    if (SHGetSpecialFolderPathW (nullptr, folder, CSIDL_APPDATA, FALSE) != FALSE)
+        return juce::String (folder).toStdString();
+    return environmentVariable ("APPDATA");
+#else
     auto appData = environmentVariable ("APPDATA");
     if (! appData.empty())
         return appData;
 
-    // JUCE answers CSIDL_APPDATA on Windows and ~/.config on Linux.
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName().toStdString();
+#endif
 }
 
 std::string userStateFolder()

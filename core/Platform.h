@@ -25,7 +25,8 @@ unsigned long currentProcessId() noexcept;
 /** The value of an environment variable; empty when unset. */
 std::string environmentVariable (const char* name);
 
-/** Where per-user files live: $APPDATA when set, else the user application-data folder. */
+/** Where per-user files live. Windows: the roaming application-data folder the shell reports
+    (CSIDL_APPDATA), else $APPDATA. Elsewhere: $APPDATA when set, else ~/.config. */
 std::string userDataFolder();
 
 /** Where per-user state such as logs lives when APPDATA is unset: $XDG_STATE_HOME, else

@@ -27,8 +27,9 @@ struct StackFrameInfo
 
     On Linux a thread is asked through a real-time signal that nobody else in the process uses;
     its handler only copies return addresses into preallocated memory, and everything else
-    (listing threads, symbol names) runs on the calling thread. At most one StackCapture can be
-    open in the process at a time.
+    (listing threads, symbol names) runs on the calling thread. On Windows a thread is suspended
+    just long enough to read its registers and its stack is walked with the debug-help library.
+    At most one StackCapture can be open in the process at a time.
 */
 class StackCapture
 {
@@ -60,6 +61,10 @@ public:
 
     /** Reads the stack of another thread of this process; false when it did not answer in time. */
     bool capture (unsigned long threadId, ThreadStack& result);
+
+    /** Writes a minidump of this process into the folder as freeze-<product>-<pid>-<tick>.dmp (Windows only).
+        Returns its path, or an empty string when none was written. */
+    static std::string writeMinidump (const std::string& folder, const std::string& productName);
 
 private:
     struct State;

@@ -108,6 +108,15 @@ void Watchdog::report (std::uint64_t nowMs)
     try
     {
         writeStackListings();
+
+        std::string productName;
+        {
+            std::lock_guard<std::mutex> lock (diagnostics.logMutex);
+            productName = diagnostics.productName;
+        }
+        const auto dumpPath = StackCapture::writeMinidump (diagnostics.getDiagDir(), productName);
+        if (! dumpPath.empty())
+            diagnostics.log ("Minidump: %s", dumpPath.c_str());
     }
     catch (const std::exception&)
     {

@@ -1,0 +1,32 @@
+# The 64-bit Windows build (cross-compiled with cmake/toolchains/mingw-w64-x86_64.cmake): the VST3
+# alone, JUCE's image loaders on the static libpng/libjpeg from scripts/build-windows-deps.sh, and
+# the module's version resource.
+
+if(NOT HUSHWELL_WINDOWS_DEPS OR NOT EXISTS "${HUSHWELL_WINDOWS_DEPS}/lib/libpng.a")
+    message(FATAL_ERROR "HUSHWELL_WINDOWS_DEPS must name the folder that scripts/build-windows-deps.sh "
+                        "filled (use `make windows`).")
+endif()
+
+find_library(HUSHWELL_WIN_PNG png PATHS "${HUSHWELL_WINDOWS_DEPS}/lib" NO_DEFAULT_PATH REQUIRED)
+find_library(HUSHWELL_WIN_JPEG jpeg PATHS "${HUSHWELL_WINDOWS_DEPS}/lib" NO_DEFAULT_PATH REQUIRED)
+set(ZLIB_USE_STATIC_LIBS ON) # no zlib1.dll beside the module
+find_package(ZLIB REQUIRED)
+
+# Debian's juce_graphics includes <png.h> and <jpeglib.h> and links neither.
+add_library(hushwell_image_codecs INTERFACE)
+target_include_directories(hushwell_image_codecs SYSTEM INTERFACE "${HUSHWELL_WINDOWS_DEPS}/include")
+target_link_libraries(hushwell_image_codecs INTERFACE ${HUSHWELL_WIN_PNG} ${HUSHWELL_WIN_JPEG} ZLIB::ZLIB)
+
+target_link_libraries(Hushwell PUBLIC hushwell_image_codecs)
+# The system codecs of the Linux build (FLAC, Ogg Vorbis) serve the renderer only.
+target_compile_definitions(Hushwell PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+# The watchdog's symbol look-up and minidumps, the shell's folders, the thread snapshot.
+target_link_libraries(Hushwell PUBLIC dbghelp shell32)
+
+# Product name and version shown in the module's file properties.
+configure_file(${CMAKE_SOURCE_DIR}/plugins/Hushwell/VersionInfo.rc.in
+               ${CMAKE_CURRENT_BINARY_DIR}/HushwellVersionInfo.rc @ONLY)
+target_sources(Hushwell_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/HushwellVersionInfo.rc)
+
+# JUCE's graphics module announces with #warning that it draws text through GDI under MinGW.
+set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp APPEND PROPERTY COMPILE_OPTIONS -Wno-cpp)

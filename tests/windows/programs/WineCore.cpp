@@ -1,0 +1,188 @@
+// hushwell-wine-core: the product's own code on Windows: the preset folder, the log file and a
+// simulated freeze with stack listings and a minidump (the watchdog's clock is driven from here).
+#include "Checks.h"
+
+#include "core/Diagnostics.h"
+#include "core/Platform.h"
+#include "plugins/Hushwell/Processor.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tamo::test
+{
+/** A thread that stands still inside a function whose name the stack listing must show. */
+class FrozenThread
+{
+public:
+    FrozenThread()
+        : thread ([this] { standStillUntilReleased(); })
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        condition.wait (lock, [this] { return threadId != 0; });
+    }
+
+    ~FrozenThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            released = true;
+        }
+        condition.notify_all();
+        thread.join();
+    }
+
+    unsigned long getThreadId() const { return threadId; }
+
+    // Never inlined, so that it shows up by name in the listing.
+    __attribute__ ((noinline)) void standStillUntilReleased()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        threadId = tamo::core::platform::currentThreadId();
+        condition.notify_all();
+        condition.wait (lock, [this] { return released; });
+        asm volatile("" ::: "memory"); // keeps the wait from becoming a tail call
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    unsigned long threadId = 0;
+    bool released = false;
+    std::thread thread;
+};
+
+} // namespace tamo::test
+
+namespace
+{
+using tamo::core::Diagnostics;
+using tamo::plugins::hushwell::Processor;
+using tamo::test::Checks;
+using tamo::test::FrozenThread;
+
+std::atomic<std::uint64_t> fakeNowMs{ 1000000 };
+
+/** Waits until the watchdog has finished the given number of further checks. */
+bool waitForChecks (std::uint64_t count)
+{
+    auto& diagnostics = Diagnostics::instance();
+    const auto target = diagnostics.watchdogChecks.load() + count;
+    for (int i = 0; i < 2000 && diagnostics.watchdogChecks.load() < target; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    return diagnostics.watchdogChecks.load() >= target;
+}
+
+void checkPresets (Checks& checks, Processor& processor, const juce::File& appData)
+{
+    auto& presets = processor.presetManager;
+    const auto folder = appData.getChildFile ("Tamo Audio\\Hushwell\\Presets");
+    checks.expect (presets.getPresetFolder() == folder,
+                   "preset folder " + presets.getPresetFolder().getFullPathName().toStdString());
+
+    processor.stateManager.apvts.getParameter ("threshold")->setValueNotifyingHost (0.25f);
+    checks.expect (presets.saveUserPreset ("Wine Vocal"), "a user preset is saved");
+    checks.expect (folder.getChildFile ("Wine Vocal.tamopreset").existsAsFile(), "its file lies in the preset folder");
+    checks.expect (presets.getUserPresetNames().contains ("Wine Vocal"), "and it is listed");
+
+    processor.stateManager.apvts.getParameter ("threshold")->setValueNotifyingHost (0.75f);
+    checks.expect (presets.loadPreset ("Wine Vocal")
+                       && std::abs (processor.stateManager.apvts.getParameter ("threshold")->getValue() - 0.25f)
+                              < 1.0e-4f,
+                   "loading it brings the value back");
+}
+
+void checkFreezeReport (Checks& checks)
+{
+    auto& diagnostics = Diagnostics::instance();
+    const juce::File log (diagnostics.getLogPath());
+    const auto logStart = log.getSize();
+
+    FrozenThread frozen;
+    diagnostics.editorCount = 1;
+    diagnostics.lastUiBeatMs = fakeNowMs.load();
+    diagnostics.lastAudioBeatMs = fakeNowMs.load();
+
+    fakeNowMs += 5000;
+    waitForChecks (2);
+    checks.expect (! log.loadFileAsString().substring ((int) logStart).contains ("FREEZE"),
+                   "no report with the UI beat exactly 5000 ms old");
+
+    fakeNowMs += 1;
+    waitForChecks (2);
+    const auto report = log.loadFileAsString().substring ((int) logStart);
+    checks.expect (
+        report.contains ("!!! FREEZE DETECTED: UI-Thread seit 5001 ms ohne Herzschlag (Audio vor 5001 ms, Editoren 1)"),
+        "a freeze report at 5001 ms");
+
+    const auto header = "--- Stack Thread " + juce::String (frozen.getThreadId()) + " ---";
+    const auto listing =
+        report.fromFirstOccurrenceOf (header, false, false).upToFirstOccurrenceOf ("---", false, false);
+    checks.expect (report.contains (header), "a listing for the frozen thread (" + header.toStdString() + ")");
+    checks.expect (listing.contains ("FrozenThread::standStillUntilReleased"),
+                   "which names the frozen function:\n" + listing.trimEnd().toStdString());
+
+    const auto dumpLine =
+        report.fromFirstOccurrenceOf ("Minidump: ", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    const juce::File dump (dumpLine);
+    const auto expectedPrefix = "freeze-Hushwell-" + juce::String ((int) GetCurrentProcessId()) + "-";
+    checks.expect (dumpLine.isNotEmpty() && dump.getParentDirectory() == juce::File (diagnostics.getDiagDir())
+                       && dump.getFileName().startsWith (expectedPrefix) && dump.getFileName().endsWith (".dmp"),
+                   "a Minidump line naming " + expectedPrefix.toStdString()
+                       + "<tick>.dmp in the diag folder: " + dumpLine.toStdString());
+
+    juce::MemoryBlock contents;
+    dump.loadFileAsData (contents);
+    checks.expect (contents.getSize() > 4 && std::memcmp (contents.getData(), "MDMP", 4) == 0,
+                   "the minidump starts with MDMP (" + std::to_string (contents.getSize()) + " bytes)");
+    checks.expect (report.indexOf ("Minidump: ") < report.indexOf ("!!! Freeze-Daten geschrieben"),
+                   "the report closes after the dump");
+
+    diagnostics.editorCount = 0;
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Checks checks;
+
+    const auto appDataText = juce::SystemStats::getEnvironmentVariable ("APPDATA", {});
+    if (! checks.expect (appDataText.isNotEmpty(), "APPDATA is set: " + appDataText.toStdString()))
+        return checks.finish();
+    const juce::File appData (appDataText);
+
+    tamo::core::WatchdogSettings settings;
+    settings.checkPeriodMs = 20;
+    settings.clock = [] { return fakeNowMs.load(); };
+    Diagnostics::instance().setWatchdogSettings (settings);
+
+    {
+        Processor processor;
+
+        const auto log =
+            appData.getChildFile ("Tamo Audio\\diag\\Hushwell-" + juce::String ((int) GetCurrentProcessId()) + ".log");
+        checks.expect (juce::File (Diagnostics::instance().getLogPath()) == log,
+                       "log path " + log.getFullPathName().toStdString());
+        checks.expect (log.loadFileAsString().contains ("=== session start ==="), "the log starts a session");
+        checks.expect (log.loadFileAsString().contains ("] processor CTOR Hushwell v1.1.2"), "and names the processor");
+        checks.expect (log.loadFileAsString().contains ("watchdog started"), "the watchdog runs");
+
+        checkPresets (checks, processor, appData);
+        checkFreezeReport (checks);
+    }
+
+    const juce::File log (Diagnostics::instance().getLogPath());
+    checks.expect (log.loadFileAsString().trimEnd().endsWith ("watchdog stopped"),
+                   "the last processor stops the watchdog");
+    return checks.finish();
+}

@@ -1,0 +1,271 @@
+// hushwell-wine-host: loads the Windows Hushwell.vst3 the way a DAW does and checks it.
+//
+//   hushwell-wine-host MODULE DATA_DIR      run the checks (MODULE: Hushwell.vst3/Contents/x86_64-win/Hushwell.vst3;
+//                                           DATA_DIR holds the demo signal and the Linux build's renders)
+//   hushwell-wine-host --mono IN.wav OUT.wav write the first channel of IN as a mono float WAV
+#include "Checks.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using tamo::test::Checks;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512; // the renderer's default block size
+
+// The two builds run the same source with the same SSE2 code; only the C runtimes' tan/exp/log
+// used for filter coefficients may round differently in the last bit (about 1e-7 relative), and a
+// recursive filter carries such a difference along without growing it. 1e-5 (-100 dBFS) leaves room
+// for that and still catches any real difference in the signal path.
+constexpr float renderBound = 1.0e-5f;
+
+std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return nullptr;
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (buffer.get(), 0, (int) reader->lengthInSamples, 0, true, true);
+    return buffer;
+}
+
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+juce::AudioBuffer<float> noise (int channels, int samples, float level)
+{
+    juce::Random random (42);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+/** Runs the signal through the plug-in in the renderer's blocks and returns the largest difference
+    to the Linux build's render of it, or a negative value when something is missing. */
+float processAndCompare (juce::AudioPluginInstance& instance, const juce::File& input, const juce::File& reference)
+{
+    auto signal = readWav (input);
+    auto expected = readWav (reference);
+    if (signal == nullptr || expected == nullptr || signal->getNumChannels() != expected->getNumChannels()
+        || signal->getNumSamples() != expected->getNumSamples())
+        return -1.0f;
+
+    const auto set = signal->getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! instance.setBusesLayout (layout))
+        return -2.0f;
+
+    instance.prepareToPlay (sampleRate, blockSize);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (signal->getNumChannels(), blockSize);
+    float worst = 0.0f;
+    for (int position = 0; position < signal->getNumSamples(); position += blockSize)
+    {
+        const int n = juce::jmin (blockSize, signal->getNumSamples() - position);
+        block.setSize (signal->getNumChannels(), n, false, false, true);
+        for (int c = 0; c < signal->getNumChannels(); ++c)
+            block.copyFrom (c, 0, *signal, c, position, n);
+        instance.processBlock (block, midi);
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const auto difference = std::abs (block.getSample (c, i) - expected->getSample (c, position + i));
+                worst = std::isfinite (difference) ? juce::jmax (worst, difference) : 1.0e9f;
+            }
+    }
+    instance.releaseResources();
+    return worst;
+}
+
+int writeMono (const juce::File& input, const juce::File& output)
+{
+    auto signal = readWav (input);
+    if (signal == nullptr)
+        return 1;
+    juce::AudioBuffer<float> mono (1, signal->getNumSamples());
+    mono.copyFrom (0, 0, *signal, 0, 0, signal->getNumSamples());
+    return writeFloatWav (output, mono) ? 0 : 1;
+}
+
+int runChecks (const juce::File& module, const juce::File& dataDir)
+{
+    Checks checks;
+    juce::VST3PluginFormat format;
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, module.getFullPathName());
+    if (! checks.expect (found.size() == 1, "the host finds one plug-in in " + module.getFullPathName().toStdString()))
+        return checks.finish();
+
+    const auto& description = *found[0];
+    checks.expect (description.name == "Hushwell", "name Hushwell: " + description.name.toStdString());
+    checks.expect (description.manufacturerName == "velmora",
+                   "vendor velmora: " + description.manufacturerName.toStdString());
+    checks.expect (description.version == "1.1.2", "version 1.1.2: " + description.version.toStdString());
+    checks.expect (description.category == "Fx|Dynamics",
+                   "category Fx|Dynamics: " + description.category.toStdString());
+    checks.expect (! description.isInstrument && description.numInputChannels == 2
+                       && description.numOutputChannels == 2,
+                   "a stereo effect");
+
+    const auto instantiate = [&]
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+        checks.expect (instance != nullptr, "instantiated " + error.toStdString());
+        return instance;
+    };
+
+    auto instance = instantiate();
+    if (instance == nullptr)
+        return checks.finish();
+
+    {
+        const juce::StringArray names{ "Bypass", "Frequency", "Threshold", "Range", "Listen" };
+        const juce::StringArray texts{ "Off", "6.0 kHz", "-30.0 dB", "12.0 dB", "Off" };
+        juce::StringArray seenNames, seenTexts;
+        for (auto* parameter : instance->getParameters())
+        {
+            seenNames.add (parameter->getName (64));
+            seenTexts.add (parameter->getCurrentValueAsText());
+        }
+        checks.expect (seenNames == names, "parameters in order: " + seenNames.joinIntoString ("|").toStdString());
+        checks.expect (seenTexts == texts, "default texts: " + seenTexts.joinIntoString ("|").toStdString());
+        checks.expect (instance->getLatencySamples() == 0, "no latency");
+    }
+
+    // The demo signal, stereo and mono, against the Linux build's render of the same input.
+    for (const auto* channels : { "stereo", "mono" })
+    {
+        auto processor = instantiate();
+        if (processor == nullptr)
+            continue;
+        const auto input = dataDir.getChildFile (juce::String ("demo-") + channels + ".wav");
+        const auto reference = dataDir.getChildFile (juce::String ("linux-") + channels + ".wav");
+        const auto worst = processAndCompare (*processor, input, reference);
+        checks.expect (worst >= 0.0f && worst <= renderBound, std::string ("demo signal ") + channels
+                                                                  + " matches the Linux render: worst difference "
+                                                                  + juce::String (worst, 9).toStdString() + " (bound "
+                                                                  + juce::String (renderBound, 6).toStdString() + ")");
+    }
+
+    // Bypass: after the fade the input comes out bit for bit.
+    {
+        instance->prepareToPlay (sampleRate, blockSize);
+        juce::MidiBuffer midi;
+        auto* bypass = findParameter (*instance, "Bypass");
+        if (checks.expect (bypass != nullptr, "a Bypass parameter"))
+        {
+            bypass->setValueNotifyingHost (1.0f);
+            for (int block = 0; block < 10; ++block) // past the 30 ms crossfade
+            {
+                auto settle = noise (2, blockSize, 0.5f);
+                instance->processBlock (settle, midi);
+            }
+            const auto input = noise (2, blockSize, 0.5f);
+            auto output = input;
+            instance->processBlock (output, midi);
+            bool identical = true;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    identical = identical && output.getSample (c, i) == input.getSample (c, i);
+            checks.expect (identical, "bypassed: the input passes unchanged");
+        }
+        instance->releaseResources();
+    }
+
+    // State through the host: values come back; garbage is refused and changes nothing.
+    {
+        auto source = instantiate();
+        auto target = instantiate();
+        if (source != nullptr && target != nullptr)
+        {
+            const std::pair<const char*, float> settings[] = {
+                { "Frequency", 0.8f }, { "Threshold", 0.25f }, { "Range", 0.5f }, { "Listen", 1.0f }
+            };
+            for (const auto& [name, value] : settings)
+                findParameter (*source, name)->setValueNotifyingHost (value);
+
+            juce::MemoryBlock state;
+            source->getStateInformation (state);
+            target->setStateInformation (state.getData(), (int) state.getSize());
+            bool restored = state.getSize() > 0;
+            for (const auto& [name, value] : settings)
+                restored =
+                    restored
+                    && std::abs (findParameter (*target, name)->getValue() - findParameter (*source, name)->getValue())
+                           < 1.0e-4f;
+            checks.expect (restored, "state round trip (" + std::to_string (state.getSize()) + " bytes)");
+
+            const char garbage[] = "this is not a Hushwell state at all";
+            target->setStateInformation (garbage, (int) sizeof (garbage));
+            bool unchanged = true;
+            for (const auto& [name, value] : settings)
+                unchanged =
+                    unchanged
+                    && std::abs (findParameter (*target, name)->getValue() - findParameter (*source, name)->getValue())
+                           < 1.0e-4f;
+            checks.expect (unchanged, "garbage state refused, values unchanged");
+        }
+    }
+
+    // The plug-in inside this host process writes its log under %APPDATA%.
+    {
+        const auto appData = juce::SystemStats::getEnvironmentVariable ("APPDATA", {});
+        const auto log = juce::File (appData).getChildFile ("Tamo Audio\\diag\\Hushwell-"
+                                                            + juce::String ((int) GetCurrentProcessId()) + ".log");
+        checks.expect (log.existsAsFile() && log.loadFileAsString().contains ("processor CTOR Hushwell v1.1.2"),
+                       "the plug-in's log " + log.getFullPathName().toStdString());
+    }
+
+    instance.reset();
+    return checks.finish();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc == 4 && juce::String (argv[1]) == "--mono")
+        return writeMono (juce::File (argv[2]), juce::File (argv[3]));
+
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: hushwell-wine-host MODULE DATA_DIR | --mono IN.wav OUT.wav\n");
+        return 2;
+    }
+    return runChecks (juce::File (argv[1]), juce::File (argv[2]));
+}

@@ -1,0 +1,58 @@
+#!/bin/sh
+# Runs the Windows test programs of `make windows` under Wine, headless, against the Windows
+# Hushwell.vst3, with the Linux build's render of the demo signal as the reference.
+#
+#   run-under-wine.sh WINDOWS_BUILD_DIR LINUX_DEMO_SIGNAL LINUX_RENDER
+set -eu
+
+win_dir=$1
+demo_signal=$2
+render=$3
+
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+if [ -z "$wine" ]; then
+    echo "Windows tests: wine64 is not installed (scripts/install-deps.sh installs it), so they cannot run: FAILED"
+    exit 1
+fi
+
+bundle="$win_dir/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
+host="$win_dir/tests/windows/programs/hushwell-wine-host.exe"
+core="$win_dir/tests/windows/programs/hushwell-wine-core.exe"
+for file in "$bundle/Contents/x86_64-win/Hushwell.vst3" "$host" "$core"; do
+    if [ ! -f "$file" ]; then
+        echo "Windows tests: $file is missing; build it with \`make windows\` (make test does): FAILED"
+        exit 1
+    fi
+done
+
+# A Wine prefix of its own in the build folder; no display, no Mono or Gecko installer.
+WINEPREFIX="$(cd "$win_dir" && pwd)/wineprefix"
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Windows tests: creating the Wine prefix $WINEPREFIX"
+    "$wine" wineboot --init >/dev/null 2>&1 || true
+fi
+# Each run starts without earlier presets and logs.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"
+
+windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+
+data="$(cd "$win_dir" && pwd)/wine-data"
+mkdir -p "$data"
+"$demo_signal" "$data/demo-stereo.wav"
+"$wine" "$host" --mono "$(windows_path "$data/demo-stereo.wav")" "$(windows_path "$data/demo-mono.wav")"
+for channels in stereo mono; do
+    "$render" "$data/demo-$channels.wav" "$data/linux-$channels.wav" >/dev/null
+done
+
+status=0
+echo "== Windows VST3 under Wine: $("$wine" --version 2>/dev/null || echo wine)"
+# JUCE 7.0.5's Windows VST3 hosting loads the module file inside the bundle, not the bundle folder.
+"$wine" "$host" "$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")" "$(windows_path "$data")" || status=1
+echo "== Windows core (presets, log, freeze watchdog) under Wine"
+"$wine" "$core" || status=1
+exit $status
