@@ -175,7 +175,15 @@ int main()
                        "log path " + log.getFullPathName().toStdString());
         checks.expect (log.loadFileAsString().contains ("=== session start ==="), "the log starts a session");
         checks.expect (log.loadFileAsString().contains ("] processor CTOR Hushwell v1.1.2"), "and names the processor");
-        checks.expect (log.loadFileAsString().contains ("watchdog started"), "the watchdog runs");
+        // The watchdog thread writes its first line itself, a moment after the processor starts it.
+        bool watchdogStarted = false;
+        for (int attempt = 0; attempt < 100 && ! watchdogStarted; ++attempt)
+        {
+            watchdogStarted = log.loadFileAsString().contains ("watchdog started");
+            if (! watchdogStarted)
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        checks.expect (watchdogStarted, "the watchdog runs");
 
         checkPresets (checks, processor, appData);
         checkFreezeReport (checks);
