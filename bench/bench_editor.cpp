@@ -1,6 +1,7 @@
 // Opening the editor is waited for by the user; a resize step runs at every mouse move of a
 // drag on the corner.
 
+#include "EditorBenchSession.h"
 #include "plugins/Hushwell/PlainEditor.h"
 #include "plugins/Hushwell/Processor.h"
 
@@ -14,35 +15,9 @@ using tamo::plugins::hushwell::Processor;
 
 namespace
 {
-/** The process-wide JUCE state and a processor whose per-user files go to a temporary folder. */
-struct Session
+tamo::bench::EditorBenchSession& session()
 {
-    Session()
-    {
-        // The editor writes its scale file on closing: keep the user's own out of it.
-        const auto path = folder.getFullPathName();
-#if defined(_WIN32)
-        _putenv_s ("APPDATA", path.toRawUTF8());
-#else
-        ::setenv ("APPDATA", path.toRawUTF8(), 1);
-#endif
-        processor = std::make_unique<Processor>();
-    }
-
-    ~Session()
-    {
-        processor.reset();
-        folder.deleteRecursively();
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder = juce::File::createTempFile ("hushwell-bench");
-    std::unique_ptr<Processor> processor;
-};
-
-Session& session()
-{
-    static Session instance;
+    static tamo::bench::EditorBenchSession instance{ "hushwell-bench" };
     return instance;
 }
 

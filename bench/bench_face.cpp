@@ -1,6 +1,7 @@
 // The photographed editor: opening it (picture decode and first resample included), painting
 // it whole, and what it costs the message thread while audio flows.
 
+#include "EditorBenchSession.h"
 #include "plugins/Hushwell/Editor.h"
 #include "plugins/Hushwell/Processor.h"
 #include "tools/gallery/LiveFeed.h"
@@ -17,34 +18,9 @@ using tamo::plugins::hushwell::Processor;
 
 namespace
 {
-/** The process-wide JUCE state and a processor whose per-user files go to a temporary folder. */
-struct Session
+tamo::bench::EditorBenchSession& session()
 {
-    Session()
-    {
-        const auto path = folder.getFullPathName();
-#if defined(_WIN32)
-        _putenv_s ("APPDATA", path.toRawUTF8());
-#else
-        ::setenv ("APPDATA", path.toRawUTF8(), 1);
-#endif
-        processor = std::make_unique<Processor>();
-    }
-
-    ~Session()
-    {
-        processor.reset();
-        folder.deleteRecursively();
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder = juce::File::createTempFile ("hushwell-face-bench");
-    std::unique_ptr<Processor> processor;
-};
-
-Session& session()
-{
-    static Session instance;
+    static tamo::bench::EditorBenchSession instance{ "hushwell-face-bench" };
     return instance;
 }
 

@@ -3,28 +3,16 @@
 #include "plugins/Hushwell/PlainEditor.h"
 #include "plugins/Hushwell/Processor.h"
 
+#include "GalleryImages.h"
+
 #include <iostream>
 
 namespace
 {
+using tamo::gallery::windowImage;
+using tamo::gallery::writePng;
 using tamo::plugins::hushwell::PlainEditor;
 using tamo::plugins::hushwell::Processor;
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool ok = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-    return ok;
-}
-
-/** The window as the screen shows it: one image pixel per window pixel. */
-juce::Image windowImage (PlainEditor& editor)
-{
-    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-}
 
 /** Draws a pop-up menu the way the look-and-feel draws the real one, with its top-right corner at topRight. */
 void drawMenu (juce::Graphics& g, juce::LookAndFeel& look, const juce::PopupMenu& menu, juce::Point<int> topRight,

@@ -1,29 +1,16 @@
 #include "FaceGallery.h"
 
+#include "GalleryImages.h"
 #include "LiveFeed.h"
 
 #include <iostream>
 
 namespace
 {
+using tamo::gallery::windowImage;
+using tamo::gallery::writePng;
 using tamo::plugins::hushwell::Editor;
 using tamo::plugins::hushwell::Processor;
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool ok = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-    return ok;
-}
-
-/** The window as the screen shows it at that size: one image pixel per window pixel. */
-juce::Image windowImage (Editor& editor)
-{
-    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-}
 
 std::unique_ptr<Editor> openEditor (Processor& processor, float scale)
 {

@@ -3,6 +3,7 @@
 
 #include "ChromeGallery.h"
 #include "FaceGallery.h"
+#include "GalleryImages.h"
 #include "gui/BottomBar.h"
 #include "gui/I18n.h"
 #include "gui/Knob.h"
@@ -88,13 +89,8 @@ private:
 
 bool save (juce::Component& component, const juce::File& file)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, galleryScale);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    const bool ok = stream.openedOk() && png.writeImageToStream (image, stream);
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-    return ok;
+    return tamo::gallery::writePng (component.createComponentSnapshot (component.getLocalBounds(), true, galleryScale),
+                                    file);
 }
 
 template <typename ButtonType>
