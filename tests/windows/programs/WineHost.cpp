@@ -351,8 +351,8 @@ int showEditor (const juce::File& module, double seconds, const juce::File& sign
     std::printf ("editor %dx%d at %d,%d\n", bounds.getWidth(), bounds.getHeight(), bounds.getX(), bounds.getY());
     std::fflush (stdout);
 
-    // JUCE paces its repaints by the display's vertical blank through DXGI, which Wine without a GPU
-    // (as in a virtual X display) does not provide: the editor would only paint when Windows asks.
+    // JUCE paces its repaints by the display's vertical blank through DXGI, which Wine in a virtual
+    // X display does not deliver: the editor would only paint when Windows asks.
     // Asking every 40 ms stands in for it, so the meters and the history move.
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
