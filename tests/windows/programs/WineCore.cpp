@@ -77,7 +77,8 @@ bool waitForChecks (std::uint64_t count)
 {
     auto& diagnostics = Diagnostics::instance();
     const auto target = diagnostics.watchdogChecks.load() + count;
-    for (int i = 0; i < 2000 && diagnostics.watchdogChecks.load() < target; ++i)
+    // Up to a minute: under Wine on a busy machine the check that writes the minidump can take over 10 s.
+    for (int i = 0; i < 12000 && diagnostics.watchdogChecks.load() < target; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return diagnostics.watchdogChecks.load() >= target;
 }

@@ -3,6 +3,10 @@
 //   hushwell-wine-host MODULE DATA_DIR      run the checks (MODULE: Hushwell.vst3/Contents/x86_64-win/Hushwell.vst3;
 //                                           DATA_DIR holds the demo signal and the Linux build's renders)
 //   hushwell-wine-host --mono IN.wav OUT.wav write the first channel of IN as a mono float WAV
+//   hushwell-wine-host --editor MODULE SECONDS [SIGNAL.wav]
+//                                           open the plug-in's editor in a borderless window for a
+//                                           while, playing SIGNAL in a loop so the meters move; prints
+//                                           the window's bounds on screen for a screenshot
 #include "Checks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -253,6 +257,117 @@ int runChecks (const juce::File& module, const juce::File& dataDir)
     instance.reset();
     return checks.finish();
 }
+
+/** Plays a signal through the plug-in in a loop at about real time, as a host's audio thread would. */
+class LoopPlayer final : public juce::Thread
+{
+public:
+    LoopPlayer (juce::AudioPluginInstance& instanceToFeed, juce::AudioBuffer<float> signalToPlay)
+        : juce::Thread ("signal")
+        , instance (instanceToFeed)
+        , signal (std::move (signalToPlay))
+    {
+    }
+
+    ~LoopPlayer() override { stopThread (2000); }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        int position = 0;
+        auto next = juce::Time::getMillisecondCounterHiRes();
+        while (! threadShouldExit())
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i,
+                                     signal.getSample (juce::jmin (c, signal.getNumChannels() - 1),
+                                                       (position + i) % signal.getNumSamples()));
+            position = (position + blockSize) % signal.getNumSamples();
+            instance.processBlock (block, midi);
+            next += 1000.0 * blockSize / sampleRate;
+            const auto wait = next - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 0)
+                Thread::wait ((int) wait);
+        }
+    }
+
+private:
+    juce::AudioPluginInstance& instance;
+    juce::AudioBuffer<float> signal;
+};
+
+int showEditor (const juce::File& module, double seconds, const juce::File& signalFile)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, module.getFullPathName());
+    if (found.size() != 1)
+    {
+        std::fprintf (stderr, "no plug-in found in %s\n", module.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    if (instance == nullptr)
+    {
+        std::fprintf (stderr, "cannot instantiate: %s\n", error.toRawUTF8());
+        return 1;
+    }
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        std::fprintf (stderr, "the plug-in has no editor\n");
+        return 1;
+    }
+
+    // No title bar: the window is the editor alone, at a known place on the screen.
+    juce::Component window;
+    window.setOpaque (true);
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.setTopLeftPosition (40, 40);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+
+    std::unique_ptr<LoopPlayer> player;
+    if (signalFile != juce::File())
+    {
+        auto signal = readWav (signalFile);
+        if (signal == nullptr || signal->getNumSamples() == 0)
+        {
+            std::fprintf (stderr, "cannot read %s\n", signalFile.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        player = std::make_unique<LoopPlayer> (*instance, std::move (*signal));
+        player->startThread();
+    }
+
+    const auto bounds = window.getScreenBounds();
+    std::printf ("editor %dx%d at %d,%d\n", bounds.getWidth(), bounds.getHeight(), bounds.getX(), bounds.getY());
+    std::fflush (stdout);
+
+    // JUCE paces its repaints by the display's vertical blank through DXGI, which Wine in a virtual
+    // X display does not deliver: the editor would only paint when Windows asks.
+    // Asking every 40 ms stands in for it, so the meters and the history move.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        RedrawWindow ((HWND) window.getWindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+
+    player.reset();
+    window.removeChildComponent (editor.get());
+    window.removeFromDesktop();
+    editor.reset();
+    instance->releaseResources();
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -262,9 +377,14 @@ int main (int argc, char** argv)
     if (argc == 4 && juce::String (argv[1]) == "--mono")
         return writeMono (juce::File (argv[2]), juce::File (argv[3]));
 
+    if ((argc == 4 || argc == 5) && juce::String (argv[1]) == "--editor")
+        return showEditor (juce::File (argv[2]), juce::String (argv[3]).getDoubleValue(),
+                           argc == 5 ? juce::File (argv[4]) : juce::File());
+
     if (argc != 3)
     {
-        std::fprintf (stderr, "usage: hushwell-wine-host MODULE DATA_DIR | --mono IN.wav OUT.wav\n");
+        std::fprintf (stderr, "usage: hushwell-wine-host MODULE DATA_DIR | --mono IN.wav OUT.wav\n"
+                              "       hushwell-wine-host --editor MODULE SECONDS [SIGNAL.wav]\n");
         return 2;
     }
     return runChecks (juce::File (argv[1]), juce::File (argv[2]));
