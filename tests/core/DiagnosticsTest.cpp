@@ -78,7 +78,11 @@ juce::File logFileFor (const juce::File& appData, unsigned long pid)
     juce::StringArray lines;
     lines.addLines (log.loadFileAsString());
     lines.removeEmptyStrings();
-    const auto cut = lines[lines.size() - 1].fromFirstOccurrenceOf ("] ", false, false);
+    // Not simply the last line: the watchdog thread says "watchdog started" whenever it gets to run.
+    juce::String cut;
+    for (const auto& line : lines)
+        if (line.contains ("xxxxxxxx"))
+            cut = line.fromFirstOccurrenceOf ("] ", false, false);
     if (cut != juce::String::repeatedString ("x", 511))
         finish (false, "long message written as " + juce::String (cut.length()) + " characters");
 

@@ -18,8 +18,17 @@ protected:
     {
         knob.setBounds (0, 0, 120, 150);
         knob.setVisible (true);
-        pumpMessages (120);
+        settle();
         processor.stateManager.undoManager.clearUndoHistory();
+    }
+
+    /** Delivers pending messages, then moves the parameter values into the state tree now: the
+        framework does that on a timer whose interval grows while idle, so under load the undo
+        history would otherwise depend on when that timer happens to fire. */
+    void settle (int milliseconds = 120)
+    {
+        pumpMessages (milliseconds);
+        processor.stateManager.apvts.copyState();
     }
 
     float proportion (const char* id) { return processor.stateManager.getParameter (id).getValue(); }
@@ -27,7 +36,7 @@ protected:
     void setProportion (const char* id, float value)
     {
         processor.stateManager.getParameter (id).setValueNotifyingHost (value);
-        pumpMessages (120);
+        settle();
         processor.stateManager.undoManager.clearUndoHistory();
     }
 
@@ -130,16 +139,16 @@ TEST_F (KnobTest, ADragIsOneUndoStep)
     for (float y : { 90.0f, 80.0f, 70.0f, 60.0f })
     {
         slider.mouseDrag (tamo::test::mouseEvent (slider, { 50.0f, y }, start, held, 1, true));
-        pumpMessages (60);
+        settle (60); // the state records the intermediate values, all in the drag's step
     }
     slider.mouseUp (tamo::test::mouseEvent (slider, { 50.0f, 60.0f }, start, {}, 1, true));
     EXPECT_FALSE (knob.isDragging());
-    pumpMessages (120);
+    settle();
     EXPECT_NEAR (proportion ("threshold"), 0.2f + 40.0f / 170.0f, 0.01f);
 
     auto& undo = processor.stateManager.undoManager;
     ASSERT_TRUE (undo.undo());
-    pumpMessages (60);
+    settle (60);
     EXPECT_NEAR (proportion ("threshold"), 0.2f, 1e-4f);
     EXPECT_FALSE (undo.canUndo());
 }

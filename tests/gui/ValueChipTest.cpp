@@ -32,8 +32,17 @@ protected:
 
     void settle()
     {
-        pumpMessages (120);
+        pumpAndRecord (120);
         processor.stateManager.undoManager.clearUndoHistory();
+    }
+
+    /** Delivers pending messages, then moves the parameter values into the state tree now: the
+        framework does that on a timer whose interval grows while idle, so under load the undo
+        history would otherwise depend on when that timer happens to fire. */
+    void pumpAndRecord (int milliseconds)
+    {
+        pumpMessages (milliseconds);
+        processor.stateManager.apvts.copyState();
     }
 
     float plain (const char* id) { return processor.stateManager.getParameter (id).convertFrom0to1 (normalised (id)); }
@@ -58,7 +67,7 @@ protected:
         if (text.isEmpty())
             editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
         editor->keyPressed (juce::KeyPress (finalKey));
-        pumpMessages (60);
+        pumpAndRecord (60);
     }
 
     tamo::plugins::hushwell::Processor processor;
@@ -118,10 +127,10 @@ TEST_F (ValueChipTest, ADragIsOneUndoStepAndOneGesture)
     for (float y : { 95.0f, 80.0f, 60.0f, 40.0f })
     {
         thresholdChip.mouseDrag (tamo::test::mouseEvent (thresholdChip, { 40.0f, y }, start, held, 1, true));
-        pumpMessages (60); // the state records intermediate values
+        pumpAndRecord (60); // the state records the intermediate values, all in the drag's step
     }
     thresholdChip.mouseUp (tamo::test::mouseEvent (thresholdChip, { 40.0f, 40.0f }, start, {}, 1, true));
-    pumpMessages (120);
+    pumpAndRecord (120);
     parameter.removeListener (&gestures);
 
     EXPECT_EQ (gestures.begun, 1);
