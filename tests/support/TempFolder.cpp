@@ -1,14 +1,33 @@
 #include "support/TempFolder.h"
 
+#include "core/Platform.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
 
 namespace tamo::test
 {
+namespace
+{
+// ctest runs test processes side by side: a name free now may be taken by another process before
+// it is created, so every name carries this process's id and a random part.
+juce::File uniqueTempFolder()
+{
+    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto prefix = "hushwell-test-" + juce::String (core::platform::currentProcessId()) + "-";
+    for (;;)
+    {
+        auto candidate =
+            base.getChildFile (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        if (! candidate.exists())
+            return candidate;
+    }
+}
+} // namespace
+
 TempFolder::TempFolder()
-    : folder (
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("hushwell-test", "", false))
+    : folder (uniqueTempFolder())
 {
     folder.createDirectory();
 }
