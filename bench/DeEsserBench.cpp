@@ -1,6 +1,6 @@
 // processBlock cost of the de-esser, in ns per stereo frame at 48 kHz.
 #include "plugins/Hushwell/Processor.h"
-#include "tools/demo-signal/SibilantSignal.h"
+#include "signals/SibilantSignal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@ enum Material
 
 juce::AudioBuffer<float> makeMaterial (int material)
 {
-    tamo::tools::SibilantSignal generator (sampleRate);
+    tamo::test::signals::SibilantSignal generator (sampleRate);
     if (material == steadySibilance)
         return generator.steadySibilance (2.0, 2);
     if (material == speechLike)

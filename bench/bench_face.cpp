@@ -4,7 +4,7 @@
 #include "EditorBenchSession.h"
 #include "plugins/Hushwell/Editor.h"
 #include "plugins/Hushwell/Processor.h"
-#include "tools/gallery/LiveFeed.h"
+#include "signals/LiveFeed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,11 +18,7 @@ using tamo::plugins::hushwell::Processor;
 
 namespace
 {
-tamo::bench::EditorBenchSession& session()
-{
-    static tamo::bench::EditorBenchSession instance{ "hushwell-face-bench" };
-    return instance;
-}
+tamo::bench::EditorBenchSession& session() { return tamo::bench::EditorBenchSession::shared(); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -90,7 +86,7 @@ BENCHMARK (fullWindowPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond
 void messageThreadPerSecond (benchmark::State& state)
 {
     auto& processor = *session().processor;
-    tamo::tools::LiveFeed feed (processor);
+    tamo::test::signals::LiveFeed feed (processor);
     Editor editor (processor);
     editor.setSize (juce::roundToInt (560.0f * (float) state.range (0) / 100.0f),
                     juce::roundToInt (480.0f * (float) state.range (0) / 100.0f));

@@ -3,7 +3,7 @@
 #include "plugins/Hushwell/Editor.h"
 #include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
-#include "tools/gallery/LiveFeed.h"
+#include "signals/LiveFeed.h"
 
 #include <gtest/gtest.h>
 

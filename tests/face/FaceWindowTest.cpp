@@ -2,7 +2,7 @@
 #include "plugins/Hushwell/Editor.h"
 #include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
-#include "tools/gallery/LiveFeed.h"
+#include "signals/LiveFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ struct AudioTimer : juce::Timer
     {
     }
     void timerCallback() override { feed.play (nullptr, 0.033); }
-    tools::LiveFeed feed;
+    test::signals::LiveFeed feed;
 };
 
 class FaceWindowTest : public ::testing::Test
@@ -84,7 +84,7 @@ TEST_F (FaceWindowTest, WithAudioFlowingOnlyTheTwoWindowsRepaint)
 TEST_F (FaceWindowTest, SilentEditorPaintsNothingOnceTheHistoryHasDrained)
 {
     auto editor = openOnScreen();
-    tools::LiveFeed feed (*processor);
+    test::signals::LiveFeed feed (*processor);
     feed.play (editor.get(), 1.0);
     // Silence for as long as the history needs to scroll flat, on the simulated clock.
     for (int i = 0; i < 300; ++i)

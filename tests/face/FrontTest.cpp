@@ -171,7 +171,7 @@ TEST_F (EditorFixture, TwoInstancesWithOpenEditorsAreIndependent)
 TEST_F (EditorFixture, IdleEditorStopsRepaintingItsWindowsOnceTheHistoryHasDrained)
 {
     auto editor = openEditor();
-    tools::LiveFeed feed (*processor);
+    signals::LiveFeed feed (*processor);
     feed.play (editor.get(), 2.0);
     ASSERT_LT (grView (*editor).getDisplayDb() + processor->gainReductionDb[1].load(), -1.0f);
 

@@ -3,7 +3,7 @@
 #include "gui/zirivirez/GainReductionView.h"
 #include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
-#include "tools/demo-signal/SibilantSignal.h"
+#include "signals/SibilantSignal.h"
 
 #include <cmath>
 
@@ -244,7 +244,7 @@ TEST (GainReductionView, ReadsTheProcessorsFirstReaderAndLeavesTheSecondAlone)
     plugins::hushwell::Processor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
-    auto buffer = tools::SibilantSignal (48000.0).speechLike (0.5, 2);
+    auto buffer = signals::SibilantSignal (48000.0).speechLike (0.5, 2);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 

@@ -1,5 +1,5 @@
 // hushwell-demo-signal: writes a short synthetic sibilant test signal (no recorded voice).
-#include "SibilantSignal.h"
+#include "signals/SibilantSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,7 +16,7 @@ int main (int argc, char** argv)
     }
 
     constexpr double sampleRate = 48000.0;
-    tamo::tools::SibilantSignal generator (sampleRate, 2024);
+    tamo::test::signals::SibilantSignal generator (sampleRate, 2024);
     auto signal = generator.speechLike (6.0, 2);
     // A little width: the right channel is slightly quieter.
     signal.applyGain (1, 0, signal.getNumSamples(), 0.9f);

@@ -1,7 +1,7 @@
 #include "FaceGallery.h"
 
 #include "GalleryImages.h"
-#include "LiveFeed.h"
+#include "signals/LiveFeed.h"
 
 #include <iostream>
 
@@ -24,7 +24,7 @@ bool writeFaceGallery (const juce::File& folder)
 {
     bool ok = true;
     Processor processor;
-    tamo::tools::LiveFeed feed (processor);
+    tamo::test::signals::LiveFeed feed (processor);
     processor.presetManager.loadPreset ("Vocals - Female Strong");
 
     for (const auto& [scale, name] : { std::pair<float, const char*>{ 0.75f, "face-075.png" },

@@ -2,9 +2,9 @@
 
 #include "plugins/Hushwell/Editor.h"
 #include "plugins/Hushwell/Processor.h"
-#include "tools/demo-signal/SibilantSignal.h"
+#include "signals/SibilantSignal.h"
 
-namespace tamo::tools
+namespace tamo::test::signals
 {
 /** Plays the sibilant demo signal through a processor in 33 ms steps and steps the editor's
     windows and state poll after each one, on a simulated clock: the editor then shows what it
@@ -66,4 +66,4 @@ private:
     int position = 0;
     double clockMs = 0.0;
 };
-} // namespace tamo::tools
+} // namespace tamo::test::signals

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-namespace tamo::tools
+namespace tamo::test::signals
 {
 /** Synthetic sibilant test material: no recording of anyone's voice, only a buzz of harmonics
     and noise shaped into the 4 ... 10 kHz band where "s" sounds live. Deterministic. */
@@ -101,4 +101,4 @@ private:
     std::mt19937 random;
     dsp::StateVariableFilter band[4];
 };
-} // namespace tamo::tools
+} // namespace tamo::test::signals
