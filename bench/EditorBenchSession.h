@@ -26,6 +26,13 @@ struct EditorBenchSession
         processor = std::make_unique<plugins::hushwell::Processor>();
     }
 
+    /** The benchmark program's one session, made on first use and ended at exit. */
+    static EditorBenchSession& shared()
+    {
+        static EditorBenchSession session{ "hushwell-bench" };
+        return session;
+    }
+
     ~EditorBenchSession()
     {
         processor.reset();

@@ -15,11 +15,7 @@ using tamo::plugins::hushwell::Processor;
 
 namespace
 {
-tamo::bench::EditorBenchSession& session()
-{
-    static tamo::bench::EditorBenchSession instance{ "hushwell-bench" };
-    return instance;
-}
+tamo::bench::EditorBenchSession& session() { return tamo::bench::EditorBenchSession::shared(); }
 
 void setScale (Processor& processor, float scale)
 {

@@ -29,4 +29,8 @@ configure_file(${CMAKE_SOURCE_DIR}/plugins/Hushwell/VersionInfo.rc.in
 target_sources(Hushwell_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/HushwellVersionInfo.rc)
 
 # JUCE's graphics module announces with #warning that it draws text through GDI under MinGW.
-set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp APPEND PROPERTY COMPILE_OPTIONS -Wno-cpp)
+# Source properties belong to a directory, so each directory that compiles JUCE calls this.
+function(hushwell_quiet_juce_gdi_notice)
+    set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp APPEND PROPERTY COMPILE_OPTIONS -Wno-cpp)
+endfunction()
+hushwell_quiet_juce_gdi_notice()
