@@ -5,6 +5,21 @@
 
 namespace tamo::dsp
 {
+/** One step of a state-variable filter's two integrators (topology-preserving transform,
+    trapezoidal integration). Written once for every sample type: a float for one channel, or
+    Float4 for four filters stepped together. */
+template <typename Sample>
+inline Sample stateVariableStep (Sample x, Sample& ic1eq, Sample& ic2eq, Sample a1, Sample a2, Sample a3, Sample m0,
+                                 Sample m1, Sample m2) noexcept
+{
+    const Sample u = x - ic2eq;
+    const Sample band = a1 * ic1eq + a2 * u;
+    const Sample low = ic2eq + a2 * ic1eq + a3 * u;
+    ic1eq = band + band - ic1eq;
+    ic2eq = low + low - ic2eq;
+    return m0 * x + m1 * band + m2 * low;
+}
+
 /** Second-order state-variable filter (topology-preserving transform, trapezoidal integration)
     for up to two channels. */
 class StateVariableFilter
@@ -41,12 +56,7 @@ public:
             return x;
 
         auto& s = state[(std::size_t) channel];
-        const float u = x - s.ic2eq;
-        const float band = a1 * s.ic1eq + a2 * u;
-        const float low = s.ic2eq + a2 * s.ic1eq + a3 * u;
-        s.ic1eq = 2.0f * band - s.ic1eq;
-        s.ic2eq = 2.0f * low - s.ic2eq;
-        return m0 * x + m1 * band + m2 * low;
+        return stateVariableStep (x, s.ic1eq, s.ic2eq, a1, a2, a3, m0, m1, m2);
     }
 
     std::array<ChannelState, numChannels> state{};

@@ -3,6 +3,7 @@
 
 #include "core/ParameterFactory.h"
 #include "dsp/AtomicExtremes.h"
+#include "dsp/CrossoverStage.h"
 #include "dsp/FastMath.h"
 #include "dsp/Float4.h"
 #include "dsp/GainComputer.h"
@@ -179,152 +180,87 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     bypassFader.mixIn (buffer, bypassed);
 }
 
-/*  The signal path runs in chunks of up to 64 samples, in passes, so that no long chain of
-    dependent operations runs from one input sample to its output:
-    1. per sample: the eight filter ticks (low-pass and high-pass cascades of both channels) as two
-       four-lane steps with lanes (low L, low R, high L, high R), and the detector, which follows
-       the power of the high band (levels stay in the power domain: no square root is needed; in
-       peak mode the followed magnitude is squared);
-    2. four samples at once: level in dB from a polynomial log2, gain computer, range;
-    3. per sample: the gain smoother;
-    4. four samples at once: gain from a polynomial 2^x;
-    5. per sample: listen weight and the sum of the weighted bands.
-    Quiet stretches skip the log, and unreduced stretches skip the 2^x. After each chunk, states
-    that a NaN or infinite input made non-finite start again from 0. A mono block runs its one
-    channel in both lanes, so the detector sees the high band twice. State lives in locals for the
-    block (the sample pointers could alias members). */
-template <bool stereo>
-float Processor::runSignalPath (float* left, float* right, int numSamples, float rangeDb) noexcept
+namespace
 {
-    using dsp::Float4;
+using dsp::Float4;
+using ListenRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    struct Stage
-    {
-        Float4 a1, a2, a3, m0, m1, m2, ic1, ic2;
+constexpr int chunkSize = 64;
 
-        Stage (const dsp::StateVariableFilter& lowPass, const dsp::StateVariableFilter& highPass) noexcept
-        {
-            a1 = Float4::pairs (lowPass.a1, highPass.a1);
-            a2 = Float4::pairs (lowPass.a2, highPass.a2);
-            a3 = Float4::pairs (lowPass.a3, highPass.a3);
-            m0 = Float4::pairs (lowPass.m0, highPass.m0);
-            m1 = Float4::pairs (lowPass.m1, highPass.m1);
-            m2 = Float4::pairs (lowPass.m2, highPass.m2);
-            ic1 = Float4::make (lowPass.state[0].ic1eq, lowPass.state[1].ic1eq, highPass.state[0].ic1eq,
-                                highPass.state[1].ic1eq);
-            ic2 = Float4::make (lowPass.state[0].ic2eq, lowPass.state[1].ic2eq, highPass.state[0].ic2eq,
-                                highPass.state[1].ic2eq);
-        }
-
-        // Same operations in the same order as StateVariableFilter::processSample.
-        Float4 tick (Float4 x) noexcept
-        {
-            const Float4 u = x - ic2;
-            const Float4 band = a1 * ic1 + a2 * u;
-            const Float4 low = ic2 + a2 * ic1 + a3 * u;
-            ic1 = band + band - ic1;
-            ic2 = low + low - ic2;
-            return m0 * x + m1 * band + m2 * low;
-        }
-
-        /** A NaN or infinite input would stay in the integrators for good: clear those lanes. */
-        void resetNonFiniteStates() noexcept
-        {
-            ic1 = ic1.finiteOrZero();
-            ic2 = ic2.finiteOrZero();
-        }
-
-        void storeInto (dsp::StateVariableFilter& lowPass, dsp::StateVariableFilter& highPass) const noexcept
-        {
-            float c1[4], c2[4];
-            ic1.store (c1);
-            ic2.store (c2);
-            lowPass.state[0] = { c1[0], c2[0] };
-            lowPass.state[1] = { c1[1], c2[1] };
-            highPass.state[0] = { c1[2], c2[2] };
-            highPass.state[1] = { c1[3], c2[3] };
-        }
-    };
-
-    constexpr int chunk = 64;
-    alignas (16) float bands[chunk * 4];
-    alignas (16) float power[chunk];
-    alignas (16) float gainDb[chunk];
-    alignas (16) float gain[chunk];
-
-    Stage first (crossover[0], crossover[2]);
-    Stage second (crossover[1], crossover[3]);
-    auto localDetector = detector;
+/** Per sample: both crossover sections as four-lane steps, and the detector, which follows the
+    power of the high band (levels stay in the power domain: no square root is needed; in peak mode
+    the followed magnitude is squared). A mono block runs its one channel in both lanes. */
+template <bool stereo>
+void splitAndDetect (const float* left, const float* right, int n, dsp::CrossoverStage& first,
+                     dsp::CrossoverStage& second, dsp::Ballistics& detector, float* bands, float* power) noexcept
+{
     const bool rmsDetector = detector.rmsMode != 0; // the product's mode; peak mode follows magnitudes
-    auto localSmoother = gainSmoother;
-    auto localListen = listenRamp;
-
-    constexpr float dbPerLog2Power = 3.0102999566f; // 10 log10 (2)
-    constexpr float log2PerDb = 0.16609640474f;     // log2 (10) / 20
-    const float slope = 1.0f / ratio - 1.0f;
-    // At or below the start of the knee there is no reduction: compare power there, skip the log.
-    const float quietDb = kneeDb > 0.0f ? thresholdDb - 0.5f * kneeDb : thresholdDb;
-    const Float4 quietPower = Float4::broadcast (quietDb > levelFloorDb ? std::pow (10.0f, 0.1f * quietDb) : -1.0f);
-    const Float4 smallestPower = Float4::broadcast (1.0e-30f);
-    const Float4 floorDb = Float4::broadcast (levelFloorDb);
-    const Float4 deepest = Float4::broadcast (-rangeDb);
-    const Float4 unity = Float4::broadcast (1.0f);
-    const Float4 zero = Float4::broadcast (0.0f);
-    // Closer to 0 dB than this, the gain is taken as exactly 1 (an error of about 1e-6).
-    const Float4 negligibleDb = Float4::broadcast (-1.0e-5f);
-    const Float4 silentDb = Float4::broadcast (gainFloorDb);
-
-    float blockMin = 0.0f;
-
-    for (int start = 0; start < numSamples; start += chunk)
+    for (int i = 0; i < n; ++i)
     {
-        const int n = juce::jmin (chunk, numSamples - start);
-        const int rounded = (n + 3) & ~3;
-        float* const l = left + start;
-        float* const r = right + start;
-
-        for (int i = 0; i < n; ++i)
+        const float xl = left[i];
+        const float xr = stereo ? right[i] : xl;
+        const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
+        split.store (bands + 4 * i);
+        const Float4 squares = split * split;
+        if (rmsDetector)
+            power[i] = detector.processWithoutBranch (0.5f * (squares.lane2() + squares.lane3()));
+        else
         {
-            const float xl = l[i];
-            const float xr = stereo ? r[i] : xl;
-            const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
-            split.store (bands + 4 * i);
-            const Float4 squares = split * split;
-            if (rmsDetector)
-                power[i] = localDetector.processWithoutBranch (0.5f * (squares.lane2() + squares.lane3()));
-            else
-            {
-                const float peak =
-                    localDetector.processWithoutBranch (std::sqrt (juce::jmax (squares.lane2(), squares.lane3())));
-                power[i] = peak * peak;
-            }
+            const float peak =
+                detector.processWithoutBranch (std::sqrt (juce::jmax (squares.lane2(), squares.lane3())));
+            power[i] = peak * peak;
         }
-        for (int i = n; i < rounded; ++i)
-            power[i] = 0.0f;
+    }
+}
 
+/** The gain computer over four samples at once: power to level in dB (polynomial log2), soft
+    knee, range; and gains in dB to factors (polynomial 2^x). Quiet stretches skip the log and
+    unreduced stretches the 2^x. */
+class GainLaw
+{
+public:
+    GainLaw (float thresholdDbToUse, float kneeDb, float ratio, float rangeDb, float levelFloorDb,
+             float gainFloorDb) noexcept
+        : thresholdDb (thresholdDbToUse)
+        , knee (kneeDb)
+        , slope (1.0f / ratio - 1.0f)
+        // At or below the start of the knee there is no reduction: compare power there, skip the log.
+        , quietPower (Float4::broadcast (quietDbFor (thresholdDbToUse, kneeDb) > levelFloorDb
+                                             ? std::pow (10.0f, 0.1f * quietDbFor (thresholdDbToUse, kneeDb))
+                                             : -1.0f))
+        , floorDb (Float4::broadcast (levelFloorDb))
+        , deepest (Float4::broadcast (-rangeDb))
+        , silentDb (Float4::broadcast (gainFloorDb))
+    {
+    }
+
+    /** power[0 .. rounded) to the target gain in dB (<= 0). */
+    void targetsDb (const float* power, float* gainDb, int rounded) const noexcept
+    {
+        constexpr float dbPerLog2Power = 3.0102999566f; // 10 log10 (2)
+        const Float4 smallestPower = Float4::broadcast (1.0e-30f);
         for (int i = 0; i < rounded; i += 4)
         {
             const Float4 p = Float4::load (power + i);
-            Float4 target = zero;
+            Float4 target = Float4::broadcast (0.0f);
             if (Float4::anyGreater (p, quietPower))
             {
                 const Float4 levelDb = Float4::max (
                     Float4::broadcast (dbPerLog2Power) * dsp::fastmath::log2 (Float4::max (p, smallestPower)), floorDb);
                 const Float4 over = levelDb - Float4::broadcast (thresholdDb);
-                target = Float4::max (deepest, dsp::fastmath::softKneeReduction (over, slope, kneeDb));
+                target = Float4::max (deepest, dsp::fastmath::softKneeReduction (over, slope, knee));
             }
             target.store (gainDb + i);
         }
+    }
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float smoothed = localSmoother.processWithoutBranch (gainDb[i]);
-            gainDb[i] = smoothed;
-            blockMin = juce::jmin (blockMin, smoothed);
-        }
-        for (int i = n; i < rounded; ++i)
-            gainDb[i] = 0.0f;
-
+    /** Smoothed gains in dB [0 .. rounded) to factors; below the gain floor a factor is 0. */
+    void factors (const float* gainDb, float* gain, int rounded) const noexcept
+    {
+        constexpr float log2PerDb = 0.16609640474f; // log2 (10) / 20
+        const Float4 unity = Float4::broadcast (1.0f);
+        // Closer to 0 dB than this, the gain is taken as exactly 1 (an error of about 1e-6).
+        const Float4 negligibleDb = Float4::broadcast (-1.0e-5f);
         for (int i = 0; i < rounded; i += 4)
         {
             const Float4 smoothed = Float4::load (gainDb + i);
@@ -334,19 +270,90 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
                 const Float4 exact =
                     dsp::fastmath::exp2 (Float4::broadcast (log2PerDb) * Float4::max (smoothed, silentDb));
                 g = Float4::selectGreater (smoothed, silentDb,
-                                           Float4::selectGreater (smoothed, negligibleDb, unity, exact), zero);
+                                           Float4::selectGreater (smoothed, negligibleDb, unity, exact),
+                                           Float4::broadcast (0.0f));
             }
             g.store (gain + i);
         }
+    }
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float lowWeight = 1.0f - localListen.getNextValue();
-            const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
-            l[i] = mixed.lane0();
-            if (stereo)
-                r[i] = mixed.lane1();
-        }
+private:
+    static float quietDbFor (float thresholdDbValue, float kneeDbValue) noexcept
+    {
+        return kneeDbValue > 0.0f ? thresholdDbValue - 0.5f * kneeDbValue : thresholdDbValue;
+    }
+
+    const float thresholdDb, knee, slope;
+    const Float4 quietPower, floorDb, deepest, silentDb;
+};
+
+/** Per sample: the gain smoother; lowers blockMin to the deepest smoothed gain. */
+void smoothGains (dsp::Ballistics& smoother, float* gainDb, int n, float& blockMin) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float smoothed = smoother.processWithoutBranch (gainDb[i]);
+        gainDb[i] = smoothed;
+        blockMin = juce::jmin (blockMin, smoothed);
+    }
+}
+
+/** Per sample: the listen weight on the low band and the sum of the weighted bands. */
+template <bool stereo>
+void mixBands (float* left, float* right, int n, const float* bands, const float* gain, ListenRamp& listen) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float lowWeight = 1.0f - listen.getNextValue();
+        const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
+        left[i] = mixed.lane0();
+        if (stereo)
+            right[i] = mixed.lane1();
+    }
+}
+
+/** The lanes past n up to the next multiple of four take part in four-sample passes: keep them 0. */
+void clearPadding (float* values, int n, int rounded) noexcept
+{
+    for (int i = n; i < rounded; ++i)
+        values[i] = 0.0f;
+}
+} // namespace
+
+/*  The signal path runs in chunks of up to 64 samples, in passes, so that no long chain of
+    dependent operations runs from one input sample to its output. After each chunk, states that a
+    NaN or infinite input made non-finite start again from 0. State lives in locals for the block
+    (the sample pointers could alias members). */
+template <bool stereo>
+float Processor::runSignalPath (float* left, float* right, int numSamples, float rangeDb) noexcept
+{
+    alignas (16) float bands[chunkSize * 4];
+    alignas (16) float power[chunkSize];
+    alignas (16) float gainDb[chunkSize];
+    alignas (16) float gain[chunkSize];
+
+    dsp::CrossoverStage first (crossover[0], crossover[2]);
+    dsp::CrossoverStage second (crossover[1], crossover[3]);
+    auto localDetector = detector;
+    auto localSmoother = gainSmoother;
+    auto localListen = listenRamp;
+    const GainLaw law (thresholdDb, kneeDb, ratio, rangeDb, levelFloorDb, gainFloorDb);
+    float blockMin = 0.0f;
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = juce::jmin (chunkSize, numSamples - start);
+        const int rounded = (n + 3) & ~3;
+        float* const l = left + start;
+        float* const r = right + start;
+
+        splitAndDetect<stereo> (l, r, n, first, second, localDetector, bands, power);
+        clearPadding (power, n, rounded);
+        law.targetsDb (power, gainDb, rounded);
+        smoothGains (localSmoother, gainDb, n, blockMin);
+        clearPadding (gainDb, n, rounded);
+        law.factors (gainDb, gain, rounded);
+        mixBands<stereo> (l, r, n, bands, gain, localListen);
 
         // Once per chunk: a non-finite input spoils at most the chunk that held it.
         first.resetNonFiniteStates();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dsp/Float4.h"
+#include "dsp/StateVariableFilter.h"
+
+namespace tamo::dsp
+{
+/** One second-order section of a two-channel crossover, with the low-pass and the high-pass filter
+    of that section stepped together as four lanes (low L, low R, high L, high R).
+
+    It works on a copy of the two filters' coefficients and states (the signal path keeps them in
+    registers for a block) and gives the states back with storeInto. */
+class CrossoverStage
+{
+public:
+    CrossoverStage (const StateVariableFilter& lowPass, const StateVariableFilter& highPass) noexcept
+        : a1 (Float4::pairs (lowPass.a1, highPass.a1))
+        , a2 (Float4::pairs (lowPass.a2, highPass.a2))
+        , a3 (Float4::pairs (lowPass.a3, highPass.a3))
+        , m0 (Float4::pairs (lowPass.m0, highPass.m0))
+        , m1 (Float4::pairs (lowPass.m1, highPass.m1))
+        , m2 (Float4::pairs (lowPass.m2, highPass.m2))
+        , ic1 (Float4::make (lowPass.state[0].ic1eq, lowPass.state[1].ic1eq, highPass.state[0].ic1eq,
+                             highPass.state[1].ic1eq))
+        , ic2 (Float4::make (lowPass.state[0].ic2eq, lowPass.state[1].ic2eq, highPass.state[0].ic2eq,
+                             highPass.state[1].ic2eq))
+    {
+    }
+
+    /** x holds (left, right, left, right): the same input for both filters. */
+    Float4 tick (Float4 x) noexcept { return stateVariableStep (x, ic1, ic2, a1, a2, a3, m0, m1, m2); }
+
+    /** A NaN or infinite input would stay in the integrators for good: clear those lanes. */
+    void resetNonFiniteStates() noexcept
+    {
+        ic1 = ic1.finiteOrZero();
+        ic2 = ic2.finiteOrZero();
+    }
+
+    void storeInto (StateVariableFilter& lowPass, StateVariableFilter& highPass) const noexcept
+    {
+        float c1[4], c2[4];
+        ic1.store (c1);
+        ic2.store (c2);
+        lowPass.state[0] = { c1[0], c2[0] };
+        lowPass.state[1] = { c1[1], c2[1] };
+        highPass.state[0] = { c1[2], c2[2] };
+        highPass.state[1] = { c1[3], c2[3] };
+    }
+
+private:
+    const Float4 a1, a2, a3, m0, m1, m2;
+    Float4 ic1, ic2;
+};
+} // namespace tamo::dsp
