@@ -189,8 +189,10 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     3. per sample: the gain smoother;
     4. four samples at once: gain from a polynomial 2^x;
     5. per sample: listen weight and the sum of the weighted bands.
-    Quiet stretches skip the log, and unreduced stretches skip the 2^x. After each chunk, states
-    that a NaN or infinite input made non-finite start again from 0. A mono block runs its one
+    Quiet stretches skip the log, and unreduced stretches skip the 2^x. The filters see the input
+    limited to inputLimitAmplitude, so that no finite input overflows the arithmetic; after a
+    chunk that held a NaN, an infinity or a sample beyond that limit, every state starts again
+    from 0, so the chunk's output is all that such input spoils. A mono block runs its one
     channel in both lanes, so the detector sees the high band twice. State lives in locals for the
     block (the sample pointers could alias members). */
 template <bool stereo>
@@ -227,11 +229,10 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
             return m0 * x + m1 * band + m2 * low;
         }
 
-        /** A NaN or infinite input would stay in the integrators for good: clear those lanes. */
-        void resetNonFiniteStates() noexcept
+        void clear() noexcept
         {
-            ic1 = ic1.finiteOrZero();
-            ic2 = ic2.finiteOrZero();
+            ic1 = Float4::broadcast (0.0f);
+            ic2 = ic1;
         }
 
         void storeInto (dsp::StateVariableFilter& lowPass, dsp::StateVariableFilter& highPass) const noexcept
@@ -273,6 +274,19 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
     // Closer to 0 dB than this, the gain is taken as exactly 1 (an error of about 1e-6).
     const Float4 negligibleDb = Float4::broadcast (-1.0e-5f);
     const Float4 silentDb = Float4::broadcast (gainFloorDb);
+    const Float4 inputLimit = Float4::broadcast (inputLimitAmplitude);
+    // True when a chunk holds a sample that is NaN, infinite or beyond the input limit.
+    const auto holdsUnusableInput = [&inputLimit] (const float* x, int n) noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            if (Float4::anyOutside (Float4::load (x + i), inputLimit))
+                return true;
+        for (; i < n; ++i)
+            if (! (std::abs (x[i]) <= inputLimitAmplitude))
+                return true;
+        return false;
+    };
 
     float blockMin = 0.0f;
 
@@ -282,12 +296,13 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
         const int rounded = (n + 3) & ~3;
         float* const l = left + start;
         float* const r = right + start;
+        const bool unusable = holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n));
 
         for (int i = 0; i < n; ++i)
         {
             const float xl = l[i];
             const float xr = stereo ? r[i] : xl;
-            const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
+            const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr).limitedTo (inputLimit)));
             split.store (bands + 4 * i);
             const Float4 squares = split * split;
             if (rmsDetector)
@@ -348,11 +363,15 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
                 r[i] = mixed.lane1();
         }
 
-        // Once per chunk: a non-finite input spoils at most the chunk that held it.
-        first.resetNonFiniteStates();
-        second.resetNonFiniteStates();
-        localDetector.resetIfNotFinite();
-        localSmoother.resetIfNotFinite();
+        // A NaN, infinite or absurdly large input spoils at most the chunk that held it: the
+        // filters, detector and smoother start again from silence.
+        if (unusable)
+        {
+            first.clear();
+            second.clear();
+            localDetector.state = 0.0f;
+            localSmoother.state = 0.0f;
+        }
     }
 
     first.storeInto (crossover[0], crossover[2]);
