@@ -32,6 +32,8 @@ juce::Font font (float height, bool bold = false)
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
+constexpr int maxGridLines = 100;
+
 /** One plotting area with its value ranges and the mapping into pixels. */
 struct Panel
 {
@@ -65,8 +67,13 @@ struct Panel
     void drawHorizontalGrid (juce::Graphics& g, float step) const
     {
         g.setFont (font (12.0f));
-        for (float v = std::ceil (yMin / step) * step; v <= yMax + 1.0e-3f; v += step)
+        // Counted, not accumulated: a step too small for the values could never reach the end.
+        const float first = std::ceil (yMin / step) * step;
+        for (int line = 0; line < maxGridLines; ++line)
         {
+            const float v = first + (float) line * step;
+            if (! (v <= yMax + 1.0e-3f))
+                break;
             g.setColour (grid);
             g.drawHorizontalLine ((int) y (v), area.getX(), area.getRight());
             g.setColour (mutedText);
@@ -79,8 +86,11 @@ struct Panel
     {
         const float step = niceStep (xMax - xMin, 10);
         g.setFont (font (12.0f));
-        for (float t = 0.0f; t <= xMax + 1.0e-6f; t += step)
+        for (int line = 0; line < maxGridLines; ++line)
         {
+            const float t = (float) line * step;
+            if (! (t <= xMax + 1.0e-6f))
+                break;
             g.setColour (grid);
             g.drawVerticalLine ((int) x (t), area.getY(), area.getBottom());
             if (labels)
@@ -216,7 +226,8 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
     spectra.area.setBottom (h - 40.0f);
     float loudest = -200.0f;
     for (const float v : r.inputSpectrumDb)
-        loudest = juce::jmax (loudest, v);
+        if (std::isfinite (v))
+            loudest = juce::jmax (loudest, v);
     if (loudest > -200.0f)
     {
         spectra.yMax = std::ceil ((loudest + 3.0f) / 10.0f) * 10.0f;
