@@ -46,13 +46,6 @@ struct Float4
         return { _mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)) };
     }
     static bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
-    /** Each lane limited to -bound ... bound (bound >= 0); NaN stays NaN. */
-    Float4 limitedTo (Float4 bound) const noexcept
-    {
-        const __m128 negativeBound = _mm_sub_ps (_mm_setzero_ps(), bound.v);
-        // Operand order matters: with a NaN lane both return their second operand, the NaN.
-        return { _mm_min_ps (bound.v, _mm_max_ps (negativeBound, v)) };
-    }
     /** True when a lane is NaN, infinite or beyond -bound ... bound. */
     static bool anyOutside (Float4 x, Float4 bound) noexcept
     {
@@ -115,13 +108,6 @@ struct Float4
     static bool anyGreater (Float4 a, Float4 b) noexcept
     {
         return a.v[0] > b.v[0] || a.v[1] > b.v[1] || a.v[2] > b.v[2] || a.v[3] > b.v[3];
-    }
-    Float4 limitedTo (Float4 bound) const noexcept
-    {
-        Float4 r;
-        for (int i = 0; i < 4; ++i)
-            r.v[i] = v[i] > bound.v[i] ? bound.v[i] : (v[i] < -bound.v[i] ? -bound.v[i] : v[i]);
-        return r;
     }
     static bool anyOutside (Float4 x, Float4 bound) noexcept
     {

@@ -275,6 +275,13 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
     const Float4 negligibleDb = Float4::broadcast (-1.0e-5f);
     const Float4 silentDb = Float4::broadcast (gainFloorDb);
     const Float4 inputLimit = Float4::broadcast (inputLimitAmplitude);
+    // Samples beyond the limit become the limit; NaN stays NaN.
+    const auto limitInPlace = [] (float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = x[i] > inputLimitAmplitude ? inputLimitAmplitude
+                                              : (x[i] < -inputLimitAmplitude ? -inputLimitAmplitude : x[i]);
+    };
     // True when a chunk holds a sample that is NaN, infinite or beyond the input limit.
     const auto holdsUnusableInput = [&inputLimit] (const float* x, int n) noexcept
     {
@@ -297,12 +304,18 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
         float* const l = left + start;
         float* const r = right + start;
         const bool unusable = holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n));
+        if (unusable) // rare: limit the chunk's input in place (the output overwrites it anyway)
+        {
+            limitInPlace (l, n);
+            if (stereo)
+                limitInPlace (r, n);
+        }
 
         for (int i = 0; i < n; ++i)
         {
             const float xl = l[i];
             const float xr = stereo ? r[i] : xl;
-            const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr).limitedTo (inputLimit)));
+            const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
             split.store (bands + 4 * i);
             const Float4 squares = split * split;
             if (rmsDetector)
