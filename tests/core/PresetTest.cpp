@@ -465,17 +465,19 @@ TEST (Utf8Check, AcceptsOnlyWellFormedUtf8)
     } cases[] = {
         { "", true },
         { "plain ASCII", true },
-        { "\xc3\xbc", true },                      // U+00FC
-        { "\xe2\x82\xac", true },                  // U+20AC
-        { "\xf0\x9f\x8e\xa4", true },              // U+1F3A4
-        { "\xf4\x8f\xbf\xbf", true },              // U+10FFFF, the last code point
-        { "\xed\x9f\xbf", true },                  // U+D7FF, just below the surrogates
-        { "\x80", false },                         // lone continuation byte
-        { "a\xbf", false },                        // lone continuation byte after ASCII
-        { "\xe2\x82", false },                     // truncated three-byte sequence
-        { "\xf0\x9f\x8e", false },                 // truncated four-byte sequence
-        { "\xc3", false },                         // truncated at the very end
-        { "\xc3" "A", false },                        // lead byte followed by ASCII
+        { "\xc3\xbc", true },         // U+00FC
+        { "\xe2\x82\xac", true },     // U+20AC
+        { "\xf0\x9f\x8e\xa4", true }, // U+1F3A4
+        { "\xf4\x8f\xbf\xbf", true }, // U+10FFFF, the last code point
+        { "\xed\x9f\xbf", true },     // U+D7FF, just below the surrogates
+        { "\x80", false },            // lone continuation byte
+        { "a\xbf", false },           // lone continuation byte after ASCII
+        { "\xe2\x82", false },        // truncated three-byte sequence
+        { "\xf0\x9f\x8e", false },    // truncated four-byte sequence
+        { "\xc3", false },            // truncated at the very end
+        { "\xc3"
+          "A",
+          false },                                 // lead byte followed by ASCII
         { "\xc0\xaf", false },                     // overlong '/'
         { "\xc1\xbf", false },                     // overlong, two bytes
         { "\xe0\x80\xaf", false },                 // overlong, three bytes
