@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -16,6 +17,7 @@
 // After windows.h, which it needs.
 #    include <shlobj.h>
 #else
+#    include <dirent.h>
 #    include <fcntl.h>
 #    include <sys/stat.h>
 #    include <sys/syscall.h>
@@ -271,6 +273,201 @@ bool isRegularFile (const std::string& path) noexcept
     };
     return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
 #endif
+}
+
+bool isValidUtf8 (const char* text, std::size_t length) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    std::size_t i = 0;
+    while (i < length)
+    {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The allowed range of the second byte excludes overlong forms (E0, F0), encoded
+        // surrogates (ED) and code points above U+10FFFF (F4); C0, C1 and F5 ... FF never lead.
+        std::size_t continuations = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            continuations = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            continuations = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            continuations = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (length - i <= continuations || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k <= continuations; ++k)
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xbf)
+                return false;
+        i += continuations + 1;
+    }
+    return true;
+}
+
+std::string escapedForLog (const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : bytes)
+    {
+        const auto byte = static_cast<unsigned char> (c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\')
+            text += c;
+        else
+        {
+            text += "\\x";
+            text += digits[byte >> 4];
+            text += digits[byte & 15];
+        }
+    }
+    return text;
+}
+
+namespace
+{
+bool endsWith (const std::string& name, const std::string& suffix, bool ignoreAsciiCase) noexcept
+{
+    if (name.size() < suffix.size())
+        return false;
+    const auto start = name.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+    {
+        auto a = static_cast<unsigned char> (name[start + i]), b = static_cast<unsigned char> (suffix[i]);
+        if (ignoreAsciiCase)
+        {
+            a = (a >= 'A' && a <= 'Z') ? static_cast<unsigned char> (a + 32) : a;
+            b = (b >= 'A' && b <= 'Z') ? static_cast<unsigned char> (b + 32) : b;
+        }
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+#if defined(_WIN32)
+/** UTF-16 to UTF-8; false for an unpaired surrogate, which NTFS allows in file names. */
+bool utf16ToUtf8 (const wchar_t* text, std::string& utf8)
+{
+    utf8.clear();
+    for (std::size_t i = 0; text[i] != 0; ++i)
+    {
+        std::uint32_t c = static_cast<std::uint16_t> (text[i]);
+        if (c >= 0xd800 && c <= 0xdbff)
+        {
+            const std::uint32_t next = static_cast<std::uint16_t> (text[i + 1]);
+            if (next < 0xdc00 || next > 0xdfff)
+                return false;
+            c = 0x10000 + ((c - 0xd800) << 10) + (next - 0xdc00);
+            ++i;
+        }
+        else if (c >= 0xdc00 && c <= 0xdfff)
+            return false;
+
+        if (c < 0x80)
+            utf8 += static_cast<char> (c);
+        else if (c < 0x800)
+        {
+            utf8 += static_cast<char> (0xc0 | (c >> 6));
+            utf8 += static_cast<char> (0x80 | (c & 0x3f));
+        }
+        else if (c < 0x10000)
+        {
+            utf8 += static_cast<char> (0xe0 | (c >> 12));
+            utf8 += static_cast<char> (0x80 | ((c >> 6) & 0x3f));
+            utf8 += static_cast<char> (0x80 | (c & 0x3f));
+        }
+        else
+        {
+            utf8 += static_cast<char> (0xf0 | (c >> 18));
+            utf8 += static_cast<char> (0x80 | ((c >> 12) & 0x3f));
+            utf8 += static_cast<char> (0x80 | ((c >> 6) & 0x3f));
+            utf8 += static_cast<char> (0x80 | (c & 0x3f));
+        }
+    }
+    return true;
+}
+
+/** UTF-16 units for a log line: printable ASCII as it is, everything else as \uXXXX. */
+std::string escapedUtf16 (const wchar_t* text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string escaped;
+    for (std::size_t i = 0; text[i] != 0; ++i)
+    {
+        const auto unit = static_cast<std::uint16_t> (text[i]);
+        if (unit >= 0x20 && unit < 0x7f && unit != '\\')
+            escaped += static_cast<char> (unit);
+        else
+        {
+            escaped += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                escaped += digits[(unit >> shift) & 15];
+        }
+    }
+    return escaped;
+}
+#endif
+} // namespace
+
+FolderFiles listFiles (const std::string& folder, const std::string& suffix)
+{
+    FolderFiles files;
+#if defined(_WIN32)
+    // The wide functions give names as the file system stores them, in UTF-16.
+    const auto pattern = juce::String::fromUTF8 (folder.c_str()) + "\\*";
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW (pattern.toWideCharPointer(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do
+    {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        std::string name;
+        if (! utf16ToUtf8 (entry.cFileName, name))
+        {
+            // The escaped form keeps an ASCII suffix as it is.
+            if (auto escaped = escapedUtf16 (entry.cFileName); endsWith (escaped, suffix, true))
+                files.invalidNames.push_back (std::move (escaped));
+            continue;
+        }
+        if (endsWith (name, suffix, true))
+            files.names.push_back (name);
+    } while (FindNextFileW (search, &entry) != 0);
+    FindClose (search);
+#else
+    // Names are bytes here: only the checked ones become text.
+    DIR* const dir = ::opendir (folder.c_str());
+    if (dir == nullptr)
+        return files;
+    while (const dirent* entry = ::readdir (dir))
+    {
+        const std::string name (entry->d_name);
+        if (! endsWith (name, suffix, false) || ! isRegularFile (folder + "/" + name))
+            continue;
+        if (isValidUtf8 (name.data(), name.size()))
+            files.names.push_back (name);
+        else
+            files.invalidNames.push_back (escapedForLog (name));
+    }
+    ::closedir (dir);
+#endif
+    return files;
 }
 
 bool isReadOnlyFile (const std::string& path) noexcept

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tamo::core::platform
 {
@@ -58,6 +59,28 @@ bool isRegularFile (const std::string& path) noexcept;
 /** True for an existing file that may not be written: no write permission for us, or none for
     anybody (a file marked read-only is not replaced even where we could). */
 bool isReadOnlyFile (const std::string& path) noexcept;
+
+/** The regular files (links followed) of one folder, as listFiles finds them. */
+struct FolderFiles
+{
+    /** File names as valid UTF-8, in the order the system gives them. */
+    std::vector<std::string> names;
+    /** Names that are no valid text in the system's encoding (UTF-8 bytes here, UTF-16 on
+        Windows), escaped for a log line (bytes as \xNN); never handed out as names. */
+    std::vector<std::string> invalidNames;
+};
+
+/** The regular files in `folder` (no recursion) whose names end in `suffix` (case-sensitive,
+    except on Windows). Names are checked strictly, so that no caller converts bytes that are no
+    valid text: see isValidUtf8. */
+FolderFiles listFiles (const std::string& folder, const std::string& suffix);
+
+/** Strict UTF-8: no stray or missing continuation bytes, no overlong forms, no encoded
+    surrogates, nothing above U+10FFFF, no FE or FF bytes. */
+bool isValidUtf8 (const char* text, std::size_t length) noexcept;
+
+/** The bytes as printable ASCII for a log line: control and non-ASCII bytes as \xNN. */
+std::string escapedForLog (const std::string& bytes);
 
 /** True when the standard error stream is an interactive terminal (not a file or a pipe). */
 bool standardErrorIsTerminal() noexcept;

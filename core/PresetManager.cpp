@@ -1,11 +1,14 @@
 #include "core/PresetManager.h"
 
+#include "core/Diagnostics.h"
+#include "core/NumberText.h"
 #include "core/Platform.h"
 #include "core/StateManager.h"
 #include "core/XmlTextCheck.h"
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace tamo::core
 {
@@ -24,15 +27,30 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::St
     takeSnapshot();
 }
 
-juce::File PresetManager::getPresetFolder() const
+juce::File PresetManager::presetFolderFor (const juce::String& brandName, const juce::String& product)
 {
-    const juce::File base (juce::String (platform::userDataFolder()));
-    return base.getChildFile (brand).getChildFile (productName).getChildFile ("Presets");
+    const juce::File base (juce::String::fromUTF8 (platform::userDataFolder().c_str()));
+    return base.getChildFile (brandName).getChildFile (product).getChildFile ("Presets");
+}
+
+juce::File PresetManager::getPresetFolder() const { return presetFolderFor (brand, productName); }
+
+bool PresetManager::hasControlCharacters (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (const auto c = *p; c < 0x20 || (c >= 0x7f && c <= 0x9f))
+            return true;
+    return false;
 }
 
 juce::File PresetManager::getPresetFile (const juce::String& name) const
 {
-    return getPresetFolder().getChildFile (juce::File::createLegalFileName (name) + fileExtension);
+    // Control characters go the way of path separators, so that what is saved can be listed.
+    juce::String printable;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (! hasControlCharacters (juce::String::charToString (*p)))
+            printable += juce::String::charToString (*p);
+    return getPresetFolder().getChildFile (juce::File::createLegalFileName (printable) + fileExtension);
 }
 
 /*  A user preset's name is its file name without the extension, so any file in the folder can be
@@ -51,7 +69,8 @@ juce::File PresetManager::findUserPresetFile (const juce::String& name) const
 
 juce::File PresetManager::fileNamed (const juce::File& folder, const juce::String& name)
 {
-    if (name.isEmpty() || name.containsChar ('/') || name.containsChar (platform::pathSeparator()))
+    if (name.isEmpty() || name.containsChar ('/') || name.containsChar (platform::pathSeparator())
+        || hasControlCharacters (name))
         return {};
 
     const auto file = folder.getChildFile (name + fileExtension);
@@ -89,17 +108,46 @@ juce::StringArray PresetManager::getFactoryPresetNames() const
 
 juce::StringArray PresetManager::getUserPresetNames() const
 {
-    // Listed are only the files that load under the shown name: not one shadowed by a factory
-    // preset, not one whose name does not lead back to it, not one refused as unsafe or unreadable.
-    const auto folder = getPresetFolder();
+    return listUserPresets (getPresetFolder(), getFactoryPresetNames());
+}
+
+juce::StringArray PresetManager::listUserPresets (const juce::File& folder, const juce::StringArray& factoryNames)
+{
+    // The folder is read through the platform layer: a name that is no valid text must never
+    // reach the framework's string conversion, which does not expect it.
+    const auto files = platform::listFiles (folder.getFullPathName().toStdString(), fileExtension);
+    const auto extensionLength = std::strlen (fileExtension);
+
     juce::StringArray names;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
+    std::vector<std::string> withControlCharacters;
+    for (const auto& fileName : files.names)
     {
-        const auto name = file.getFileNameWithoutExtension();
-        if (isFactoryPreset (name) || fileNamed (folder, name) != file || readPresetXml (file) == nullptr)
+        const auto name = juce::String::fromUTF8 (fileName.data(), (int) (fileName.size() - extensionLength));
+        if (hasControlCharacters (name))
+        {
+            withControlCharacters.push_back (platform::escapedForLog (fileName));
+            continue;
+        }
+        // Listed are only the files that load under the shown name: not one shadowed by a factory
+        // preset, not one whose name does not lead back to it, not one refused as unsafe or unreadable.
+        const auto file = folder.getChildFile (juce::String::fromUTF8 (fileName.c_str()));
+        if (factoryNames.contains (name) || fileNamed (folder, name) != file || readPresetXml (file) == nullptr)
             continue;
         names.add (name);
     }
+
+    const auto logSkipped = [] (const std::vector<std::string>& skipped, const char* why)
+    {
+        if (skipped.empty())
+            return;
+        std::string list;
+        for (const auto& name : skipped)
+            list += (list.empty() ? "" : ", ") + name;
+        Diagnostics::instance().log ("preset list: %d file%s not listed, %s: %s", (int) skipped.size(),
+                                     skipped.size() == 1 ? "" : "s", why, list.c_str());
+    };
+    logSkipped (files.invalidNames, "the name is not valid UTF-8");
+    logSkipped (withControlCharacters, "the name holds control characters");
 
     names.sortNatural();
     return names;
@@ -136,11 +184,11 @@ void PresetManager::setPlainValue (juce::RangedAudioParameter& parameter, float 
     setNormalisedWithGesture (parameter, parameter.convertTo0to1 (plainValue));
 }
 
-void PresetManager::resetToDefaults()
+void PresetManager::resetToDefaults (const std::set<juce::String>& keep)
 {
     for (auto* parameter : apvts.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->getParameterID() != "bypass")
+            if (ranged->getParameterID() != "bypass" && keep.count (ranged->getParameterID()) == 0)
                 setNormalisedWithGesture (*ranged, ranged->getDefaultValue());
 }
 
@@ -168,20 +216,31 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (! tree.isValid())
         return false;
 
-    resetToDefaults();
+    // A value that is no finite number is ignored: that parameter keeps the value it had.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
+    std::set<juce::String> unreadable;
     for (const auto& child : tree)
     {
         const auto id = child.getProperty ("id").toString();
         if (id.isEmpty() || id == "bypass" || ! child.hasProperty ("value"))
             continue;
 
-        const auto value = static_cast<double> (child.getProperty ("value"));
-        if (! std::isfinite (value))
+        auto* parameter = apvts.getParameter (id);
+        if (parameter == nullptr)
             continue;
-
-        if (auto* parameter = apvts.getParameter (id))
-            setPlainValue (*parameter, static_cast<float> (value));
+        if (const auto value = parseFiniteNumber (child.getProperty ("value").toString()))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            values.emplace_back (parameter,
+                                 static_cast<float> (juce::jlimit ((double) range.start, (double) range.end, *value)));
+        }
+        else
+            unreadable.insert (id);
     }
+
+    resetToDefaults (unreadable);
+    for (const auto& [parameter, value] : values)
+        setPlainValue (*parameter, value);
 
     markLoaded (name);
     return true;

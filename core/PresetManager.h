@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace tamo::core
@@ -25,6 +26,18 @@ public:
     juce::File getPresetFolder() const;
     juce::StringArray getFactoryPresetNames() const;
     juce::StringArray getUserPresetNames() const;
+
+    /** The user preset folder of a product, as getPresetFolder gives it. */
+    static juce::File presetFolderFor (const juce::String& brand, const juce::String& productName);
+
+    /** The user presets in `folder` that load under the listed name, sorted naturally: not
+        those shadowed by a factory name, nor those whose file name is no valid text or holds
+        control characters (said in the log), nor those refused as unsafe or unreadable. */
+    static juce::StringArray listUserPresets (const juce::File& folder, const juce::StringArray& factoryNames);
+
+    /** True for a name with a character below U+0020, U+007F or U+0080 ... U+009F: such a name
+        is never listed (one line per name) and never becomes a file name. */
+    static bool hasControlCharacters (const juce::String& name);
     juce::StringArray getAllPresetNames() const;
     bool isFactoryPreset (const juce::String& name) const;
 
@@ -42,7 +55,7 @@ private:
     static juce::File fileNamed (const juce::File& folder, const juce::String& name);
     static bool readPresetText (const juce::File& file, juce::String& text);
     static std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
-    void resetToDefaults();
+    void resetToDefaults (const std::set<juce::String>& keep = {});
     void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue);
     static void setNormalisedWithGesture (juce::RangedAudioParameter& parameter, float normalised);
     void markLoaded (const juce::String& name);

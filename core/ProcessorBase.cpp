@@ -15,11 +15,16 @@ juce::AudioProcessor::BusesProperties ProcessorBase::makeBuses (const PluginInfo
     return buses;
 }
 
+std::unique_ptr<juce::AudioParameterBool> ProcessorBase::makeBypassParameter()
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "bypass", 1 }, "Bypass", false);
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout
 ProcessorBase::makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "bypass", 1 }, "Bypass", false));
+    layout.add (makeBypassParameter());
     for (auto& parameter : parameters)
         layout.add (std::move (parameter));
     return layout;

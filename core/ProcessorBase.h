@@ -26,6 +26,9 @@ public:
                    std::vector<FactoryPreset> factoryPresets);
     ~ProcessorBase() override;
 
+    /** The "bypass" parameter every product has, first in the host's order. */
+    static std::unique_ptr<juce::AudioParameterBool> makeBypassParameter();
+
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;

@@ -36,13 +36,6 @@ public:
         return state;
     }
 
-    /** A NaN or infinite input leaves the state non-finite for good; start again from 0. */
-    void resetIfNotFinite() noexcept
-    {
-        if (! std::isfinite (state))
-            state = 0.0f;
-    }
-
     double sampleRate = 44100.0;
     float attackMs = 0.0f;
     float releaseMs = 0.0f;

@@ -30,11 +30,11 @@ public:
     /** x holds (left, right, left, right): the same input for both filters. */
     Float4 tick (Float4 x) noexcept { return stateVariableStep (x, ic1, ic2, a1, a2, a3, m0, m1, m2); }
 
-    /** A NaN or infinite input would stay in the integrators for good: clear those lanes. */
-    void resetNonFiniteStates() noexcept
+    /** Both sections start again from silence (after input that spoiled their states). */
+    void clear() noexcept
     {
-        ic1 = ic1.finiteOrZero();
-        ic2 = ic2.finiteOrZero();
+        ic1 = Float4::broadcast (0.0f);
+        ic2 = ic1;
     }
 
     void storeInto (StateVariableFilter& lowPass, StateVariableFilter& highPass) const noexcept

@@ -46,10 +46,11 @@ struct Float4
         return { _mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)) };
     }
     static bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
-    /** Lanes holding NaN or infinity become 0 (x - x is 0 only for finite x). */
-    Float4 finiteOrZero() const noexcept
+    /** True when a lane is NaN, infinite or beyond -bound ... bound. */
+    static bool anyOutside (Float4 x, Float4 bound) noexcept
     {
-        return { _mm_and_ps (v, _mm_cmpeq_ps (_mm_sub_ps (v, v), _mm_setzero_ps())) };
+        const __m128 magnitude = _mm_and_ps (x.v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+        return _mm_movemask_ps (_mm_cmpnle_ps (magnitude, bound.v)) != 0;
     }
 #else
     float v[4];
@@ -108,12 +109,12 @@ struct Float4
     {
         return a.v[0] > b.v[0] || a.v[1] > b.v[1] || a.v[2] > b.v[2] || a.v[3] > b.v[3];
     }
-    Float4 finiteOrZero() const noexcept
+    static bool anyOutside (Float4 x, Float4 bound) noexcept
     {
-        Float4 r;
         for (int i = 0; i < 4; ++i)
-            r.v[i] = v[i] - v[i] == 0.0f ? v[i] : 0.0f;
-        return r;
+            if (! (x.v[i] >= -bound.v[i] && x.v[i] <= bound.v[i]))
+                return true;
+        return false;
     }
 #endif
 };

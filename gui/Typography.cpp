@@ -4,6 +4,8 @@
 
 #include <HushwellFonts.h>
 
+#include <string>
+
 namespace tamo::gui
 {
 namespace
@@ -17,13 +19,20 @@ juce::Font fontWithPointHeight (const juce::Typeface::Ptr& face, float height)
 {
     return (face != nullptr ? juce::Font (face) : juce::Font()).withPointHeight (height);
 }
+
+/** A face as the log names it: its family, or what is drawn instead when it is missing. */
+std::string faceName (const juce::Typeface::Ptr& face)
+{
+    return face != nullptr ? face->getName().toStdString() : std::string ("the system's default sans-serif");
+}
 } // namespace
 
 TypefaceCache::TypefaceCache()
 {
     displayFace = findEmbeddedTypeface ("CoFoSans.ttf", "HankenGrotesk.ttf");
     textFace = findEmbeddedTypeface ("CoFoSans.ttf", "Inter.ttf");
-    core::Diagnostics::instance().log ("typeface cache BUILD (must stay rare - see tamo_Typography)");
+    core::Diagnostics::instance().log ("fonts loaded: %s for titles, %s for text", faceName (displayFace).c_str(),
+                                       faceName (textFace).c_str());
 }
 
 std::vector<EmbeddedFile> embeddedFontFiles()
@@ -89,7 +98,13 @@ juce::Font makeMediumFont (float height)
                     [&shared]
                     {
                         shared.mediumFace = findEmbeddedTypeface ("CoFoSans-Medium.ttf", nullptr);
-                        core::Diagnostics::instance().log ("typeface cache: CoFo Sans Medium loaded");
+                        if (shared.mediumFace != nullptr)
+                            core::Diagnostics::instance().log ("fonts loaded: %s for medium-weight text",
+                                                               faceName (shared.mediumFace).c_str());
+                        else
+                            core::Diagnostics::instance().log (
+                                "fonts: no medium-weight font is built in, medium-weight text uses %s",
+                                faceName (shared.textFace).c_str());
                     });
 
     return fontWithPointHeight (shared.mediumFace != nullptr ? shared.mediumFace : shared.textFace, height);

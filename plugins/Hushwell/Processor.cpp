@@ -312,6 +312,28 @@ void mixBands (float* left, float* right, int n, const float* bands, const float
     }
 }
 
+/** True when a chunk holds a sample that is NaN, infinite or beyond the input limit. */
+bool holdsUnusableInput (const float* x, int n) noexcept
+{
+    const Float4 limit = Float4::broadcast (Processor::inputLimitAmplitude);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        if (Float4::anyOutside (Float4::load (x + i), limit))
+            return true;
+    for (; i < n; ++i)
+        if (! (std::abs (x[i]) <= Processor::inputLimitAmplitude))
+            return true;
+    return false;
+}
+
+/** Samples beyond the input limit become the limit; NaN stays NaN. */
+void limitInPlace (float* x, int n) noexcept
+{
+    constexpr float limit = Processor::inputLimitAmplitude;
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] > limit ? limit : (x[i] < -limit ? -limit : x[i]);
+}
+
 /** The lanes past n up to the next multiple of four take part in four-sample passes: keep them 0. */
 void clearPadding (float* values, int n, int rounded) noexcept
 {
@@ -321,9 +343,11 @@ void clearPadding (float* values, int n, int rounded) noexcept
 } // namespace
 
 /*  The signal path runs in chunks of up to 64 samples, in passes, so that no long chain of
-    dependent operations runs from one input sample to its output. After each chunk, states that a
-    NaN or infinite input made non-finite start again from 0. State lives in locals for the block
-    (the sample pointers could alias members). */
+    dependent operations runs from one input sample to its output. The filters see the input
+    limited to inputLimitAmplitude, so that no finite input overflows the arithmetic; after a chunk
+    that held a NaN, an infinity or a sample beyond that limit, every state starts again from 0, so
+    the chunk's output is all that such input spoils. State lives in locals for the block (the
+    sample pointers could alias members). */
 template <bool stereo>
 float Processor::runSignalPath (float* left, float* right, int numSamples, float rangeDb) noexcept
 {
@@ -346,6 +370,13 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
         const int rounded = (n + 3) & ~3;
         float* const l = left + start;
         float* const r = right + start;
+        const bool unusable = holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n));
+        if (unusable) // rare: limit the chunk's input in place (the output overwrites it anyway)
+        {
+            limitInPlace (l, n);
+            if (stereo)
+                limitInPlace (r, n);
+        }
 
         splitAndDetect<stereo> (l, r, n, first, second, localDetector, bands, power);
         clearPadding (power, n, rounded);
@@ -355,11 +386,15 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
         law.factors (gainDb, gain, rounded);
         mixBands<stereo> (l, r, n, bands, gain, localListen);
 
-        // Once per chunk: a non-finite input spoils at most the chunk that held it.
-        first.resetNonFiniteStates();
-        second.resetNonFiniteStates();
-        localDetector.resetIfNotFinite();
-        localSmoother.resetIfNotFinite();
+        // A NaN, infinite or absurdly large input spoils at most the chunk that held it: the
+        // filters, detector and smoother start again from silence.
+        if (unusable)
+        {
+            first.clear();
+            second.clear();
+            localDetector.state = 0.0f;
+            localSmoother.state = 0.0f;
+        }
     }
 
     first.storeInto (crossover[0], crossover[2]);

@@ -45,6 +45,10 @@ public:
     static constexpr float levelFloorDb = -120.0f;
     static constexpr float gainFloorDb = -100.0f;
     static constexpr double rampSeconds = 0.03;
+    /** Input beyond this (+200 dBFS; no audio comes near it) is limited to it for the filters,
+        far below where their arithmetic could overflow, and treated like a NaN: the states start
+        again from 0 after the chunk that held it. */
+    static constexpr float inputLimitAmplitude = 1.0e10f;
 
     // Meter hand-over to the editor: raised/lowered here, taken by the editor with exchange (0).
     dsp::LevelMeterState inputMeter;

@@ -2,8 +2,11 @@
 #include "support/Parameters.h"
 #include "support/TempFolder.h"
 
+#include "core/Platform.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -321,7 +324,7 @@ TEST_F (PresetFixture, EveryListedNameLoadsAndDeletesItsOwnFile)
         { "back\\slash.tamopreset", "back\\slash" },
         { "two.dots.tamopreset", "two.dots" },
         { longName + ".tamopreset", longName.c_str() },
-        { "new\nline.tamopreset", "new\nline" },
+        { "new\nline.tamopreset", nullptr },   // a control character: a list shows one name per line
         { "UPPER.TAMOPRESET", nullptr },       // another extension on a case-sensitive system
         { ".tamopreset", nullptr },            // no name to show
         { "bad\xff\xfe.tamopreset", nullptr }, // no UTF-8: its name does not lead back to it
@@ -364,7 +367,7 @@ TEST_F (PresetFixture, EveryListedNameLoadsAndDeletesItsOwnFile)
     for (const auto& name : listed)
         presets.deleteUserPreset (name);
     EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
-    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 4); // the four unlisted ones stay
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 5); // the five unlisted ones stay
 }
 
 // Mutated preset files (bytes flipped, cut short, markup repeated) are refused or read: never a
@@ -407,4 +410,142 @@ TEST_F (PresetFixture, SurvivesMutatedFiles)
     }
     EXPECT_GT (loaded, 0);
     EXPECT_LT (loaded, 300);
+}
+
+// A name that is no valid UTF-8 never reaches the framework's string conversion (which wrote past
+// its buffer for a lone continuation byte); such files are skipped, valid names of any script are
+// listed and load. Run under valgrind or AddressSanitizer, the listing touches no memory it should not.
+TEST_F (PresetFixture, NamesThatAreNoValidUtf8AreSkippedAndValidOnesOfAnyScriptLoad)
+{
+    folder().createDirectory();
+    const char* const invalid[] = {
+        "lone cont \x80",         // a continuation byte without a lead
+        "truncated \xe2\x82",     // a three-byte sequence cut after two
+        "overlong \xc0\xaf",      // '/' spelt in two bytes
+        "bom \xff\xfe",           // bytes that never occur in UTF-8
+        "surrogate \xed\xa0\x80", // U+D800, which UTF-8 may not encode
+    };
+    for (const char* name : invalid)
+        writeRawName (folder(), std::string (name) + ".tamopreset", presetText (3.0f));
+    // Many ordinary files beside them, as in a real collection.
+    for (int i = 0; i < 200; ++i)
+        writeRawName (folder(), "Vox " + std::to_string (i) + ".tamopreset", presetText (1.0f));
+
+    const struct
+    {
+        const char* utf8;
+        float range;
+    } valid[] = { { "Stimme \xc3\xbc", 4.0f },                      // u with diaeresis
+                  { "\xe5\xa3\xb0", 5.0f },                         // a CJK ideograph
+                  { "emoji \xf0\x9f\x8e\xa4", 6.0f },               // four bytes: U+1F3A4
+                  { "edge \xef\xbf\xbd \xf4\x8f\xbf\xbf", 7.0f } }; // U+FFFD and U+10FFFF
+    for (const auto& v : valid)
+        writeRawName (folder(), std::string (v.utf8) + ".tamopreset", presetText (v.range));
+
+    const auto listed = presets.getUserPresetNames();
+    EXPECT_EQ (listed.size(), 200 + 4) << listed.joinIntoString ("|");
+    for (const auto& v : valid)
+    {
+        const auto name = juce::String::fromUTF8 (v.utf8);
+        EXPECT_TRUE (listed.contains (name)) << v.utf8;
+        setPlain ("range", 0.0f);
+        EXPECT_TRUE (presets.loadPreset (name)) << v.utf8;
+        EXPECT_FLOAT_EQ (plain ("range"), v.range) << v.utf8;
+    }
+    for (const auto& name : listed)
+        EXPECT_TRUE (tamo::core::platform::isValidUtf8 (name.toRawUTF8(), std::strlen (name.toRawUTF8())));
+}
+
+TEST (Utf8Check, AcceptsOnlyWellFormedUtf8)
+{
+    const struct
+    {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        { "", true },
+        { "plain ASCII", true },
+        { "\xc3\xbc", true },         // U+00FC
+        { "\xe2\x82\xac", true },     // U+20AC
+        { "\xf0\x9f\x8e\xa4", true }, // U+1F3A4
+        { "\xf4\x8f\xbf\xbf", true }, // U+10FFFF, the last code point
+        { "\xed\x9f\xbf", true },     // U+D7FF, just below the surrogates
+        { "\x80", false },            // lone continuation byte
+        { "a\xbf", false },           // lone continuation byte after ASCII
+        { "\xe2\x82", false },        // truncated three-byte sequence
+        { "\xf0\x9f\x8e", false },    // truncated four-byte sequence
+        { "\xc3", false },            // truncated at the very end
+        { "\xc3"
+          "A",
+          false },                                 // lead byte followed by ASCII
+        { "\xc0\xaf", false },                     // overlong '/'
+        { "\xc1\xbf", false },                     // overlong, two bytes
+        { "\xe0\x80\xaf", false },                 // overlong, three bytes
+        { "\xf0\x80\x80\xaf", false },             // overlong, four bytes
+        { "\xff\xfe", false },                     // never in UTF-8
+        { "\xed\xa0\x80", false },                 // U+D800, a surrogate
+        { "\xed\xbf\xbf", false },                 // U+DFFF, a surrogate
+        { "\xf4\x90\x80\x80", false },             // U+110000, beyond Unicode
+        { "\xf5\x80\x80\x80", false },             // lead byte beyond Unicode
+        { std::string ("nul\0inside", 10), true }, // a NUL is a valid character; names never hold one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tamo::core::platform::isValidUtf8 (c.bytes.data(), c.bytes.size()), c.valid)
+            << tamo::core::platform::escapedForLog (c.bytes);
+}
+
+// A value that is no finite number is ignored: that parameter keeps the value it had before the
+// load, and the rest of the preset loads.
+TEST_F (PresetFixture, ValuesThatAreNoFiniteNumbersLeaveTheirParameterAlone)
+{
+    folder().createDirectory();
+    const char* const bad[] = { "",      " ",      "true",  "0x1F40", "\xe2\x88\x9e", "nan", "NaN", "inf", "-inf",
+                                "1e309", "-1e309", "12 dB", "7,5",    "1e",           ".",   "+-3", "--3", "3..5" };
+    for (const char* value : bad)
+    {
+        SCOPED_TRACE (std::string ("value \"") + value + "\"");
+        const auto text = juce::String ("<PARAMS><PARAM id=\"freq\" value=\"") + juce::String::fromUTF8 (value)
+                          + "\"/><PARAM id=\"threshold\" value=\"-12\"/><PARAM id=\"range\" value=\"5\"/></PARAMS>";
+        ASSERT_TRUE (folder().getChildFile ("Odd.tamopreset").replaceWithText (text));
+        setPlain ("freq", 9000.0f);
+        setPlain ("threshold", -50.0f);
+        setPlain ("range", 20.0f);
+
+        ASSERT_TRUE (presets.loadPreset ("Odd"));
+        EXPECT_FLOAT_EQ (plain ("freq"), 9000.0f);
+        EXPECT_FLOAT_EQ (plain ("threshold"), -12.0f);
+        EXPECT_FLOAT_EQ (plain ("range"), 5.0f);
+    }
+
+    // Plain numbers in any spelling a writer may choose load; out-of-range ones are clamped.
+    const struct
+    {
+        const char* text;
+        float expected;
+    } good[] = { { "7000", 7000.0f },   { " 7000.5 ", 7000.5f }, { "+7e3", 7000.0f },  { "7E+3", 7000.0f },
+                 { "1e300", 12000.0f }, { "-5", 2000.0f },       { "8000.", 8000.0f }, { ".8e4", 8000.0f } };
+    for (const auto& g : good)
+    {
+        SCOPED_TRACE (g.text);
+        ASSERT_TRUE (
+            folder()
+                .getChildFile ("Odd.tamopreset")
+                .replaceWithText (juce::String ("<PARAMS><PARAM id=\"freq\" value=\"") + g.text + "\"/></PARAMS>"));
+        setPlain ("freq", 9000.0f);
+        ASSERT_TRUE (presets.loadPreset ("Odd"));
+        EXPECT_NEAR (plain ("freq"), g.expected, 0.06f);
+    }
+}
+
+// Control characters in a typed name are dropped from its file name (as path separators are), so
+// that the saved preset is listed, on one line, and loads under the listed name.
+TEST_F (PresetFixture, ControlCharactersInATypedNameAreLeftOutOfTheFileName)
+{
+    setPlain ("range", 17.0f);
+    ASSERT_TRUE (presets.saveUserPreset ("two\nlines\tand tab"));
+    EXPECT_TRUE (folder().getChildFile ("twolinesand tab.tamopreset").existsAsFile());
+    EXPECT_EQ (presets.getUserPresetNames(), juce::StringArray ({ "twolinesand tab" }));
+    setPlain ("range", 0.0f);
+    ASSERT_TRUE (presets.loadPreset ("twolinesand tab"));
+    EXPECT_FLOAT_EQ (plain ("range"), 17.0f);
 }

@@ -2,6 +2,7 @@
 #include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
 #include "support/TempFolder.h"
+#include "tools/render/RenderPlot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 namespace
@@ -82,6 +84,16 @@ protected:
     void SetUp() override { writeAudio (stereoWav, tamo::test::signals::noiseBursts (2, 24000, 48000.0), 48000.0, 32); }
 
     juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
+
+    /** The diagnostic logs the renderer's processors wrote (under APPDATA). */
+    juce::StringArray diagnosticLogs() const
+    {
+        juce::StringArray names;
+        for (const auto& file :
+             folder.getChildFile ("appdata/Tamo Audio/diag").findChildFiles (juce::File::findFiles, false))
+            names.add (file.getFileName());
+        return names;
+    }
 
     /** Everything in the folder except the app-data folder: no temporary leftovers allowed. */
     juce::StringArray fileNames() const
@@ -203,47 +215,59 @@ TEST_F (RenderTool, BadInputGetsOneClearLineAndLeavesOutputAlone)
 
     const auto in = stereoWav.getFullPathName();
     const auto out = existing.getFullPathName();
+    // Exit code 2: the command line is wrong; 1: a file cannot be read or written.
     struct Case
     {
         juce::StringArray arguments;
         const char* message;
+        int exitCode;
     };
     const Case cases[] = {
-        { { path ("missing.wav"), out }, "no such file" },
-        { { garbage.getFullPathName(), out }, "not an audio file libsndfile reads" },
-        { { folder.getFullPathName(), out }, "not a regular file" },
-        { { surround.getFullPathName(), out }, "has 3 channels: only mono and stereo" },
-        { { "--preset", "Nope", in, out }, "unknown preset \"Nope\"" },
-        { { "--set", "gain=3", in, out }, "unknown parameter \"gain\"" },
-        { { "--set", "threshold=5", in, out }, "threshold=5 is out of range: -60 ... 0 dB" },
-        { { "--set", "freq=100", in, out }, "freq=100 is out of range: 2000 ... 12000 Hz" },
-        { { "--set", "listen=2", in, out }, "use 0 or 1" },
-        { { "--set", "range=abc", in, out }, "is not a number" },
-        { { "--set", "range", in, out }, "--set expects ID=VALUE" },
-        { { in, in }, "must not be the same file as INPUT" },
-        { { in, folder.getChildFile ("sub/../in.wav").getFullPathName() }, "must not be the same file as INPUT" },
-        { { in, path ("out.mp3") }, "unsupported format \".mp3\"" },
-        { { in, path ("no-such-folder/out.wav") }, "cannot write" },
-        { { "--block", "0", in, out }, "--block must be a whole number from 1 to 65536" },
-        { { "--bits", "20", in, out }, "--bits must be 16 or 24" },
-        { { "--report", "xml", in, out }, "--report must be text or json" },
-        { { "--plot", path ("plot.jpg"), in, out }, "must end in .png" },
-        { { "--frobnicate", in, out }, "unknown option --frobnicate" },
-        { { in }, "expected INPUT and OUTPUT" },
-        { { "--preset" }, "--preset needs a value" },
+        { { path ("missing.wav"), out }, "no such file", 1 },
+        { { garbage.getFullPathName(), out }, "not an audio file libsndfile reads", 1 },
+        { { folder.getFullPathName(), out }, "not a regular file", 1 },
+        { { surround.getFullPathName(), out }, "has 3 channels: only mono and stereo", 1 },
+        { { "--preset", "Nope", in, out }, "unknown preset \"Nope\"", 2 },
+        { { "--set", "gain=3", in, out },
+          "unknown parameter \"gain\" (known: bypass, freq, threshold, range, listen)",
+          2 },
+        { { "--set", "threshold=5", in, out }, "threshold=5 is out of range: -60 ... 0 dB", 2 },
+        { { "--set", "freq=100", in, out }, "freq=100 is out of range: 2000 ... 12000 Hz", 2 },
+        { { "--set", "listen=2", in, out }, "use 0 or 1", 2 },
+        { { "--set", "range=abc", in, out }, "is not a number", 2 },
+        { { "--set", "range=0x10", in, out }, "is not a number", 2 },
+        { { "--set", "range=inf", in, out }, "is not a number", 2 },
+        { { "--set", "range=", in, out }, "is not a number", 2 },
+        { { "--set", "range", in, out }, "--set expects ID=VALUE", 2 },
+        { { "--set", "=3", in, out }, "--set expects ID=VALUE", 2 },
+        { { "--set", "gain=3", path ("missing.wav"), out }, "unknown parameter \"gain\"", 2 },
+        { { in, in }, "must not be the same file as INPUT", 1 },
+        { { in, folder.getChildFile ("sub/../in.wav").getFullPathName() }, "must not be the same file as INPUT", 1 },
+        { { in, path ("out.mp3") }, "unsupported format \".mp3\"", 1 },
+        { { in, path ("no-such-folder/out.wav") }, "cannot write", 1 },
+        { { "--block", "0", in, out }, "--block must be a whole number from 1 to 65536", 2 },
+        { { "--bits", "20", in, out }, "--bits must be 16 or 24", 2 },
+        { { "--report", "xml", in, out }, "--report must be text or json", 2 },
+        { { "--plot", path ("plot.jpg"), in, out }, "must end in .png", 2 },
+        { { "--frobnicate", in, out }, "unknown option --frobnicate", 2 },
+        { { in }, "expected INPUT and OUTPUT", 2 },
+        { {}, "expected INPUT and OUTPUT", 2 },
+        { { "--preset" }, "--preset needs a value", 2 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto result = render (c.arguments);
-        EXPECT_NE (result.exitCode, 0);
+        EXPECT_EQ (result.exitCode, c.exitCode);
         EXPECT_TRUE (result.output.startsWith ("hushwell-render: ")) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
         EXPECT_EQ (existing.loadFileAsString(), "keep me");
     }
     EXPECT_EQ (fileNames(), juce::StringArray ({ "existing.wav", "garbage.wav", "in.wav", "surround.wav" }));
+    // A refused run leaves no diagnostic log behind: the processor is made only after the checks.
+    EXPECT_EQ (diagnosticLogs().size(), 0) << diagnosticLogs().joinIntoString (", ");
 }
 
 TEST_F (RenderTool, NonFiniteInputSamplesAreCountedAndProcessedAsSilence)
@@ -374,6 +398,7 @@ TEST_F (RenderTool, EveryOutputIsCheckedBeforeAnythingIsProcessed)
     EXPECT_EQ (readOnly.loadFileAsString(), "keep me");
     EXPECT_EQ (readOnlyPlot.loadFileAsString(), "keep me too");
     EXPECT_EQ (fileNames(), juce::StringArray ({ "in.wav", "read-only.png", "read-only.wav" }));
+    EXPECT_EQ (diagnosticLogs().size(), 0) << diagnosticLogs().joinIntoString (", ");
     readOnly.setReadOnly (false);
     readOnlyPlot.setReadOnly (false);
 }
@@ -442,6 +467,154 @@ TEST_F (RenderTool, ReadsMoreThanItWritesAndSaysWhichInHelp)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_EQ ((int) jsonReport (result)["samples"], 24000);
     EXPECT_EQ (readAudio (folder.getChildFile ("from-ogg.wav")).buffer.getNumSamples(), 24000);
+}
+
+// Samples near the float maximum are finite: the render succeeds and every output sample is finite.
+TEST_F (RenderTool, HugeFiniteSamplesRenderToFiniteOutput)
+{
+    auto input = tamo::test::signals::noiseBursts (2, 24000, 48000.0);
+    input.setSample (0, 1000, -3.4e38f);
+    input.setSample (1, 5000, std::numeric_limits<float>::max());
+    for (int i = 9000; i < 9400; ++i)
+        input.setSample (i % 2, i, i % 4 < 2 ? 3.0e38f : -3.0e38f);
+    const auto huge = folder.getChildFile ("huge.wav");
+    writeAudio (huge, input, 48000.0, 32);
+
+    const auto result =
+        render ({ "--report", "json", "--plot", path ("huge.png"), huge.getFullPathName(), path ("out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (std::isfinite ((double) jsonReport (result)["maxGainReductionDb"])) << result.output;
+    const auto written = readAudio (folder.getChildFile ("out.wav"));
+    ASSERT_EQ (written.buffer.getNumSamples(), 24000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 24000; ++i)
+            ASSERT_TRUE (std::isfinite (written.buffer.getSample (c, i))) << c << ", " << i;
+}
+
+TEST_F (RenderTool, SaysItsVersionAndExplainsParametersAndFormatsInHelp)
+{
+    const auto version = render ({ "--version" });
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output, "hushwell-render " + tamo::plugins::hushwell::Processor::makeInfo().version + "\n");
+
+    const auto help = render ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+    for (const char* expected :
+         { "freq       2000 ... 12000 Hz, default 6000", "threshold  -60 ... 0 dB, default -30",
+           "range      0 ... 24 dB, default 12", "listen     0 or 1 (off or on), default 0",
+           "bypass     0 or 1 (off or on), default 0", "WAV   .wav         32-bit float by default",
+           "AIFF  .aiff, .aif  24-bit by default", "FLAC  .flac        24-bit by default", "--version",
+           "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line" })
+        EXPECT_TRUE (help.output.contains (expected)) << expected << "\n" << help.output;
+    EXPECT_EQ (diagnosticLogs().size(), 0) << "help and version make no processor";
+}
+
+// The editor shows preset names in lower case; --preset finds a name whatever its case, and asks
+// for the exact name only when two names differ in nothing else.
+TEST_F (RenderTool, FindsPresetsWhateverTheirCase)
+{
+    {
+        tamo::plugins::hushwell::Processor processor;
+        tamo::test::setPlain (processor, "range", 3.0f);
+        ASSERT_TRUE (processor.presetManager.saveUserPreset ("Mix"));
+        tamo::test::setPlain (processor, "range", 4.0f);
+        ASSERT_TRUE (processor.presetManager.saveUserPreset ("MIX"));
+        tamo::test::setPlain (processor, "range", 5.0f);
+        ASSERT_TRUE (processor.presetManager.saveUserPreset ("My Vox"));
+    }
+    const struct
+    {
+        const char* asked;
+        const char* loaded;
+        double rangeDb;
+    } cases[] = { { "vocals - female strong", "Vocals - Female Strong", 14.0 },
+                  { "VOCALS - FEMALE STRONG", "Vocals - Female Strong", 14.0 },
+                  { "Vocals - Female Strong", "Vocals - Female Strong", 14.0 },
+                  { "my vox", "My Vox", 5.0 },
+                  { "Mix", "Mix", 3.0 },
+                  { "MIX", "MIX", 4.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.asked);
+        const auto result =
+            render ({ "--preset", c.asked, "--report", "json", stereoWav.getFullPathName(), path ("out.wav") });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (jsonReport (result)["preset"].toString(), c.loaded);
+        EXPECT_NEAR ((double) jsonReport (result)["rangeDb"], c.rangeDb, 0.01);
+    }
+
+    const auto ambiguous = render ({ "--preset", "mix", stereoWav.getFullPathName(), path ("out.wav") });
+    EXPECT_EQ (ambiguous.exitCode, 2);
+    EXPECT_TRUE (ambiguous.output.contains ("preset \"mix\" could be any of \"MIX\", \"Mix\"")) << ambiguous.output;
+}
+
+// Every line --list-presets prints loads with --preset: names with control characters (a newline
+// would print as two lines) and names that are no valid UTF-8 are not listed, and the log says so.
+TEST_F (RenderTool, EveryListedPresetNameLoads)
+{
+    const auto presets = folder.getChildFile ("appdata/Tamo Audio/Hushwell/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    const std::string text = "<PARAMS><PARAM id=\"range\" value=\"9\"/></PARAMS>";
+    for (const std::string name : { "Fine", "new\nline", "carriage\rreturn", "tab\there", "bell\x07", "del\x7f",
+                                    "next line \xc2\x85", "lone cont \x80", "surrogate \xed\xa0\x80", "Sp\xc3\xa4t" })
+    {
+        std::ofstream out (presets.getFullPathName().toStdString() + "/" + name + ".tamopreset", std::ios::binary);
+        out << text;
+    }
+
+    const auto listed = render ({ "--list-presets" });
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    const auto lines = juce::StringArray::fromLines (listed.output.trimEnd());
+    EXPECT_EQ (lines.size(), 16 + 2) << listed.output;
+    EXPECT_TRUE (lines.contains ("Fine"));
+    EXPECT_TRUE (lines.contains (juce::String::fromUTF8 ("Sp\xc3\xa4t")));
+    for (const auto& line : lines)
+    {
+        SCOPED_TRACE (line);
+        const auto result = render ({ "--preset", line, stereoWav.getFullPathName(), path ("out.wav") });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+    }
+
+    juce::String log;
+    for (const auto& file :
+         folder.getChildFile ("appdata/Tamo Audio/diag").findChildFiles (juce::File::findFiles, false))
+        log += file.loadFileAsString();
+    EXPECT_TRUE (log.contains ("preset list: 2 files not listed, the name is not valid UTF-8: "
+                               "lone cont \\x80.tamopreset, surrogate \\xed\\xa0\\x80.tamopreset")
+                 || log.contains ("preset list: 2 files not listed, the name is not valid UTF-8: "
+                                  "surrogate \\xed\\xa0\\x80.tamopreset, lone cont \\x80.tamopreset"))
+        << log;
+    EXPECT_TRUE (log.contains ("preset list: 6 files not listed, the name holds control characters")) << log;
+}
+
+// The picture's time axes are labelled under the gain-reduction panel as under the levels panel,
+// and the spectrum's frequency labels carry their unit (looked at by eye: docs in the README).
+TEST (RenderPlot, LabelsTheTimeUnderTheGainReductionPanel)
+{
+    tamo::tools::RenderResult result;
+    result.sampleRate = 48000.0;
+    result.channels = 2;
+    result.samples = 96000;
+    result.blockSize = 512;
+    result.rangeDb = 12.0f;
+    result.maxGainReductionDb = -9.0f;
+    result.blockGainDb.assign (188, -3.0f);
+    result.blockInputDb.assign (188, -20.0f);
+    result.blockOutputDb.assign (188, -22.0f);
+    const auto image = tamo::tools::drawRenderPlot (result, 1200, 900);
+    const auto layout = tamo::tools::renderPlotLayout (1200, 900);
+
+    // Dark pixels (text) in the strip where a panel's axis labels go.
+    const auto labelInk = [&image] (juce::Rectangle<float> panel)
+    {
+        int ink = 0;
+        for (int y = (int) panel.getBottom() + 4; y < (int) panel.getBottom() + 20; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt (x, y).getBrightness() < 0.6f ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT (labelInk (layout.levels), 100);
+    EXPECT_GT (labelInk (layout.reduction), labelInk (layout.levels) / 2);
 }
 
 TEST (DemoSignal, WritesAShortStereoSibilantFile)

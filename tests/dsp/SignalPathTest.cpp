@@ -336,6 +336,91 @@ TEST (SignalPath, NonFiniteInputSpoilsAtMostTheBlockThatHeldIt)
     }
 }
 
+// Finite but absurdly large input (up to the float maximum) must not overflow the filters: every
+// output sample stays finite, and afterwards the processor is back where a clean run is.
+TEST (SignalPath, HugeFiniteInputGivesFiniteOutputAndRecovers)
+{
+    constexpr float biggest = std::numeric_limits<float>::max();
+    enum class Shape
+    {
+        single,      // one sample
+        alternating, // 300 samples of +value, -value, ... (at the Nyquist frequency)
+        constant     // 300 samples of value
+    };
+    struct Case
+    {
+        float value;
+        Shape shape;
+        int channel, channels, blockSize;
+        double sampleRate;
+    };
+    const Case cases[] = {
+        { -3.4e38f, Shape::single, 0, 2, 512, 48000.0 },      { biggest, Shape::single, 1, 2, 64, 48000.0 },
+        { -biggest, Shape::alternating, 0, 2, 512, 48000.0 }, { biggest, Shape::constant, 0, 1, 100, 44100.0 },
+        { 1.0e20f, Shape::alternating, 1, 2, 1, 48000.0 },    { 3.0e38f, Shape::alternating, 0, 1, 512, 8000.0 },
+        { -biggest, Shape::constant, 1, 2, 333, 192000.0 },   { 1.0e12f, Shape::single, 0, 2, 512, 48000.0 },
+    };
+    constexpr int poisoned = 1000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("value " + juce::String (c.value) + ", shape " + juce::String ((int) c.shape) + ", channel "
+                      + juce::String (c.channel) + " of " + juce::String (c.channels) + ", block "
+                      + juce::String (c.blockSize) + ", " + juce::String (c.sampleRate) + " Hz");
+        const int length = (int) c.sampleRate;
+        const auto clean = tamo::test::signals::noiseBursts (c.channels, length, c.sampleRate);
+        auto buffer = clean;
+        const int count = c.shape == Shape::single ? 1 : 300;
+        for (int i = 0; i < count; ++i)
+            buffer.setSample (c.channel, poisoned + i,
+                              c.shape == Shape::alternating && i % 2 == 1 ? -c.value : c.value);
+
+        auto processor = makePreparedProcessor (c.sampleRate, c.blockSize, c.channels);
+        float deepestAfter = 0.0f;
+        const int poisonEnd = poisoned + count;
+        run (*processor, buffer, c.blockSize,
+             [&] (int start)
+             {
+                 const float reduction = processor->gainReductionDb[1].exchange (0.0f);
+                 EXPECT_TRUE (stateIsFinite (*processor) && metersAreFinite (*processor) && std::isfinite (reduction))
+                     << "before the block at " << start;
+                 if (start > poisonEnd + c.blockSize)
+                     deepestAfter = std::min (deepestAfter, reduction);
+             });
+        EXPECT_TRUE (allFinite (buffer, 0, buffer.getNumSamples()));
+        EXPECT_TRUE (stateIsFinite (*processor));
+        EXPECT_LT (deepestAfter, -3.0f) << "it still de-esses afterwards";
+
+        // After the chunk that held the last huge sample, the output is exactly that of a run with
+        // NaN in their place: the processor recovers as it does after NaN.
+        const int last = poisoned + count - 1;
+        const int blockStart = last / c.blockSize * c.blockSize;
+        const int chunkEnd = std::min (blockStart + ((last - blockStart) / 64 + 1) * 64, blockStart + c.blockSize);
+        auto withNaN = clean;
+        for (int i = 0; i < count; ++i)
+            withNaN.setSample (c.channel, poisoned + i, std::numeric_limits<float>::quiet_NaN());
+        auto nanProcessor = makePreparedProcessor (c.sampleRate, c.blockSize, c.channels);
+        run (*nanProcessor, withNaN, c.blockSize);
+        int firstDifference = -1;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = chunkEnd; i < length && firstDifference < 0; ++i)
+                if (buffer.getSample (ch, i) != withNaN.getSample (ch, i))
+                    firstDifference = i;
+        EXPECT_EQ (firstDifference, -1) << "the spoiled chunk ends at " << chunkEnd;
+
+        // The last quarter second matches a run without the huge samples.
+        auto reference = clean;
+        auto cleanProcessor = makePreparedProcessor (c.sampleRate, c.blockSize, c.channels);
+        run (*cleanProcessor, reference, c.blockSize);
+        float largestDifference = 0.0f;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = length * 3 / 4; i < length; ++i)
+                largestDifference =
+                    std::max (largestDifference, std::abs (buffer.getSample (ch, i) - reference.getSample (ch, i)));
+        EXPECT_LT (largestDifference, 1.0e-3f);
+    }
+}
+
 TEST (StateVariableFilter, ChannelWithoutStatePassesThrough)
 {
     tamo::dsp::StateVariableFilter filter;

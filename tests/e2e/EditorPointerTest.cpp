@@ -1,4 +1,6 @@
 // The plug-in's editor as a host shows it, clicked with the real pointer of a virtual X display.
+#include "support/HushwellPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -43,13 +45,12 @@ protected:
         ::setenv ("APPDATA", settings.getFullPathName().toRawUTF8(), 1);
 
         const juce::File binary (HUSHWELL_VST3_BINARY);
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (
-            found, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
-        ASSERT_EQ (found.size(), 1);
+        const auto lookup = tamo::test::findHushwell (
+            format, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName(), {});
+        ASSERT_NE (lookup.description, nullptr) << lookup.complaint;
 
         juce::String error;
-        plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        plugin = format.createInstanceFromDescription (*lookup.description, 48000.0, 512, error);
         ASSERT_NE (plugin, nullptr) << error;
         plugin->prepareToPlay (48000.0, 512);
 

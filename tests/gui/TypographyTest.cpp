@@ -2,9 +2,13 @@
 #include "GuiTestSupport.h"
 #include "gui/DropShadow.h"
 
+#include "core/Diagnostics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 
 using namespace tamo::gui;
 
@@ -70,6 +74,35 @@ TEST (Typography, WithoutTheMediumFileWeightsFromFiveHundredFallBackToTheTextFac
     EXPECT_EQ (makeFontForWeight (499, 12.0f).getTypefaceName(), "Inter");
     EXPECT_EQ (makeFontForWeight (500, 12.0f).getTypefaceName(), "Inter");
     EXPECT_EQ (makeMediumFont (12.0f).getTypefaceName(), "Inter");
+}
+
+namespace
+{
+/** In a child process of its own (a fresh font cache and log): builds the cache, asks for a
+    medium font and ends with 0 when the log names the fonts really loaded, in plain words. */
+[[noreturn]] void logTheFontsLoaded()
+{
+    const juce::File appData (juce::String (std::getenv ("APPDATA"))); // this run's temporary folder
+    tamo::core::Diagnostics::instance().registerProduct ("Tamo Audio", "Hushwell");
+    {
+        juce::SharedResourcePointer<TypefaceCache> cache;
+        makeMediumFont (12.0f);
+    }
+    const auto log = juce::File (tamo::core::Diagnostics::instance().getLogPath()).loadFileAsString();
+    const bool ok = log.contains ("fonts loaded: Hanken Grotesk for titles, Inter for text\n")
+                    && log.contains ("fonts: no medium-weight font is built in, medium-weight text uses Inter\n")
+                    && ! log.contains ("CoFo") && ! log.contains ("tamo_");
+    if (! ok)
+        std::cerr << log << std::endl;
+    appData.deleteRecursively(); // the run's clean-up does not happen after _Exit
+    std::_Exit (ok ? 0 : 1);
+}
+} // namespace
+
+TEST (Typography, TheLogNamesTheFontsReallyLoaded)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT (logTheFontsLoaded(), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (Typography, TextFontsTakeTheSizeAsEmSizeAndDisplayFontsAsHeight)

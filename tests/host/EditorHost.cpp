@@ -4,6 +4,8 @@
 // second. Stops when the stop file appears.
 // Usage: hushwell_editor_host <VST3|LV2> <plug-in bundle> <signal.wav> <status file> <stop file>
 
+#include "support/HushwellPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -180,25 +182,16 @@ int main (int argc, char** argv)
     else
         format = std::make_unique<juce::LV2PluginFormat>();
 
-    // An LV2 plug-in is named by its URI, found by searching the folder that holds the bundle.
-    juce::String identifier (argv[2]);
-    if (formatName == "LV2")
+    // Hushwell by its LV2 URI or VST3 class: other plug-ins installed on the machine are seen too.
+    const auto lookup = tamo::test::findHushwell (*format, juce::String (argv[2]), HUSHWELL_LV2_URI);
+    if (lookup.description == nullptr)
     {
-        const auto uris = format->searchPathsForPlugins (
-            juce::FileSearchPath (juce::File (identifier).getParentDirectory().getFullPathName()), false, false);
-        identifier = uris.isEmpty() ? juce::String() : uris[0];
-    }
-
-    juce::OwnedArray<juce::PluginDescription> found;
-    format->findAllTypesForFile (found, identifier);
-    if (found.size() != 1)
-    {
-        std::cerr << "plug-in not found: " << argv[2] << "\n";
+        std::cerr << "plug-in not found: " << lookup.complaint << "\n";
         return 1;
     }
 
     juce::String error;
-    auto plugin = format->createInstanceFromDescription (*found[0], 48000.0, 480, error);
+    auto plugin = format->createInstanceFromDescription (*lookup.description, 48000.0, 480, error);
     const auto signal = readWav (juce::File (argv[3]));
     if (plugin == nullptr || signal.getNumSamples() == 0)
     {

@@ -1,3 +1,5 @@
+#include "support/HushwellPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -50,30 +52,31 @@ std::set<std::string> mappedFilesNamed (const juce::String& fileName)
     return paths;
 }
 
-/** Finds the built plug-in the way a host's scanner does and returns its description. */
-std::unique_ptr<juce::PluginDescription> scan (juce::AudioPluginFormat& format)
+/** Finds the built plug-in the way a host's scanner does and returns its lookup. */
+tamo::test::PluginLookup scan (juce::AudioPluginFormat& format)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
+    // The VST3 binary lies in Hushwell.vst3/Contents/x86_64-linux/; hosts are given the bundle.
+    const juce::File binary (HUSHWELL_VST3_BINARY);
+    const auto path = format.getName() == "VST3"
+                          ? binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName()
+                          : juce::String (HUSHWELL_LV2_BUNDLE);
+    return tamo::test::findHushwell (format, path, HUSHWELL_LV2_URI);
+}
 
-    if (format.getName() == "VST3")
-    {
-        // The binary lies in Hushwell.vst3/Contents/x86_64-linux/; hosts are given the bundle.
-        const juce::File binary (HUSHWELL_VST3_BINARY);
-        format.findAllTypesForFile (
-            found, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
-    }
-    else
-    {
-        const juce::File bundle (HUSHWELL_LV2_BUNDLE);
-        const auto uris = format.searchPathsForPlugins (
-            juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-        if (uris.contains (HUSHWELL_LV2_URI))
-            format.findAllTypesForFile (found, HUSHWELL_LV2_URI);
-    }
+const char* const decoyUri = "http://example.org/decoy-synth";
 
-    if (found.size() != 1)
-        return nullptr;
-    return std::make_unique<juce::PluginDescription> (*found[0]);
+/** An LV2 bundle of another vendor's synth: only its description, enough for a host's list. */
+void writeDecoyLv2Bundle (const juce::File& lv2Folder)
+{
+    const auto bundle = lv2Folder.getChildFile ("decoy-synth.lv2");
+    bundle.createDirectory();
+    bundle.getChildFile ("manifest.ttl")
+        .replaceWithText (juce::String ("@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                        "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n<")
+                          + decoyUri
+                          + "> a lv2:Plugin, lv2:InstrumentPlugin ;\n"
+                            "    doap:name \"Decoy Synth\" ;\n"
+                            "    lv2:binary <decoy-synth.so> .\n");
 }
 
 class HostedPlugin : public ::testing::TestWithParam<PluginUnderTest>
@@ -82,8 +85,9 @@ protected:
     void SetUp() override
     {
         format = makeFormat (GetParam().formatName);
-        description = scan (*format);
-        ASSERT_NE (description, nullptr) << "the host did not find exactly one plug-in";
+        auto lookup = scan (*format);
+        description = std::move (lookup.description);
+        ASSERT_NE (description, nullptr) << lookup.complaint;
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate()
@@ -116,6 +120,27 @@ juce::AudioBuffer<float> noise (int channels, int samples, float level)
     return buffer;
 }
 } // namespace
+
+// With another plug-in listed first, Hushwell is still the one found; a plug-in that is not there
+// is reported with what the host saw instead.
+TEST (PluginLookup, PicksHushwellByItsUriAndNamesWhatItFoundOtherwise)
+{
+    juce::LV2PluginFormat format;
+    const auto seen = format.searchPathsForPlugins (
+        juce::FileSearchPath (juce::File (HUSHWELL_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
+    ASSERT_TRUE (seen.contains (decoyUri)) << seen.joinIntoString (", ");
+    ASSERT_NE (seen[0], HUSHWELL_LV2_URI) << "another plug-in should be listed before Hushwell";
+
+    const auto found = tamo::test::findHushwell (format, HUSHWELL_LV2_BUNDLE, HUSHWELL_LV2_URI);
+    ASSERT_NE (found.description, nullptr) << found.complaint;
+    EXPECT_EQ (found.description->name, "Hushwell");
+
+    const auto missing = tamo::test::findHushwell (format, HUSHWELL_LV2_BUNDLE, "urn:example:absent");
+    EXPECT_EQ (missing.description, nullptr);
+    EXPECT_TRUE (missing.complaint.contains ("urn:example:absent")) << missing.complaint;
+    EXPECT_TRUE (missing.complaint.contains (decoyUri)) << missing.complaint;
+    EXPECT_TRUE (missing.complaint.contains (HUSHWELL_LV2_URI)) << missing.complaint;
+}
 
 TEST_P (HostedPlugin, IdentifiesItself)
 {
@@ -323,6 +348,8 @@ int main (int argc, char** argv)
     if (::mkdtemp (home) == nullptr)
         return 1;
     ::setenv ("HOME", home, 1);
+    // Another vendor's plug-in installed for the user, listed before Hushwell (its URI sorts first).
+    writeDecoyLv2Bundle (juce::File (home).getChildFile (".lv2"));
     ::setenv ("LV2_PATH", juce::File (HUSHWELL_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
     for (const char* variable : { "APPDATA", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "VST3_PATH" })
         ::unsetenv (variable);

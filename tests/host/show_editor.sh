@@ -9,6 +9,16 @@ mkdir -p "$(dirname "$shot")"
 trap 'touch "$work/stop"; wait; rm -rf "$work"' EXIT
 
 export HOME="$work" APPDATA="$work/appdata"
+# Another vendor's plug-in installed for this user, listed before Hushwell (its URI sorts first):
+# the host must pick Hushwell by its URI all the same.
+mkdir -p "$work/.lv2/decoy-synth.lv2"
+cat >"$work/.lv2/decoy-synth.lv2/manifest.ttl" <<'TTL'
+@prefix doap: <http://usefulinc.com/ns/doap#> .
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+<http://example.org/decoy-synth> a lv2:Plugin, lv2:InstrumentPlugin ;
+    doap:name "Decoy Synth" ;
+    lv2:binary <decoy-synth.so> .
+TTL
 "$demo" "$work/demo.wav" >/dev/null || { echo "no demo signal"; exit 1; }
 "$host" "$format" "$bundle" "$work/demo.wav" "$work/status" "$work/stop" >"$work/host.log" 2>&1 &
 

@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace tamo::test
 {
@@ -32,7 +34,13 @@ TempFolder::TempFolder()
     folder.createDirectory();
 }
 
-TempFolder::~TempFolder() { folder.deleteRecursively(); }
+TempFolder::~TempFolder()
+{
+    // Removed as bytes: tests leave files whose names are no valid UTF-8, which the framework's
+    // folder walk must not see.
+    std::error_code ignored;
+    std::filesystem::remove_all (std::filesystem::path (folder.getFullPathName().toStdString()), ignored);
+}
 
 ScopedAppData::ScopedAppData (const juce::File& folder)
     : ScopedAppData()

@@ -38,6 +38,11 @@ int main (int argc, char** argv)
         std::cout << tamo::tools::renderUsage();
         return 0;
     }
+    if (options.showVersion)
+    {
+        std::cout << tamo::tools::renderVersion();
+        return 0;
+    }
 
     if (options.listPresets)
     {
@@ -54,7 +59,7 @@ int main (int argc, char** argv)
             tamo::tools::Renderer().render (options, [&progress] (double fraction) { progress.update (fraction); });
     }
     if (result.error.isNotEmpty())
-        return complain (result.error, 1);
+        return complain (result.error, result.usageError ? 2 : 1);
     for (const auto& note : result.notes)
         std::cerr << "hushwell-render: note: " << note << std::endl;
 

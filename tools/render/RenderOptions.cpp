@@ -1,27 +1,36 @@
 #include "RenderOptions.h"
 
+#include "Renderer.h"
 #include "SoundFile.h"
+
+#include "plugins/Hushwell/Processor.h"
 
 namespace tamo::tools
 {
 juce::String renderUsage()
 {
     return "usage: hushwell-render [options] INPUT OUTPUT\n"
-           "  --preset NAME        load a factory or user preset first\n"
+           "  --preset NAME        load a factory or user preset first (any upper or lower case)\n"
            "  --set ID=VALUE       set a parameter in plain units, e.g. freq=7500 threshold=-30\n"
-           "                       range=12 listen=1 bypass=0 (repeatable, applied after --preset)\n"
+           "                       (repeatable, applied after --preset)\n"
            "  --block N            host block size (1 ... 65536), default 512\n"
-           "  --bits 16|24         integer output; WAV is 32-bit float otherwise\n"
+           "  --bits 16|24         integer output instead of the format's default\n"
            "  --report text|json   print a summary on stdout\n"
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
            "  --list-presets       print the preset names and exit\n"
-           "INPUT: mono or stereo, any format libsndfile "
+           "  --version            print the version and exit\n"
+           "Parameters for --set:\n"
+           + Renderer::parameterHelp() + "INPUT: mono or stereo, any format libsndfile "
            + SoundFileReader::libraryVersion().fromFirstOccurrenceOf ("-", false, false)
            + " reads: " + SoundFileReader::readableFormats()
            + ".\n"
-             "OUTPUT: WAV, AIFF or FLAC by its extension (.wav, .aiff/.aif, .flac), with the rate and channels of\n"
-             "INPUT. An existing OUTPUT is replaced only when the whole render succeeded; a read-only one is not.\n";
+             "OUTPUT: chosen by its extension, with the rate and channels of INPUT:\n"
+           + Renderer::outputFormatHelp()
+           + "An existing OUTPUT is replaced only when the whole render succeeded; a read-only one is not.\n"
+             "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n";
 }
+
+juce::String renderVersion() { return "hushwell-render " + plugins::hushwell::Processor::makeInfo().version + "\n"; }
 
 ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
 {
@@ -42,6 +51,8 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
 
         if (argument == "--help" || argument == "-h")
             options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
         else if (argument == "--list-presets")
             options.listPresets = true;
         else if (argument == "--preset" || argument == "--set" || argument == "--block" || argument == "--bits"
@@ -95,7 +106,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
             positional.add (argument);
     }
 
-    if (options.showHelp || options.listPresets)
+    if (options.showHelp || options.showVersion || options.listPresets)
         return parsed;
 
     if (positional.size() != 2)

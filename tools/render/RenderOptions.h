@@ -27,16 +27,20 @@ struct RenderOptions
     juce::String plotFile;
     bool listPresets = false;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct ParsedOptions
 {
     RenderOptions options;
-    juce::String error; // empty when the command line is valid
+    juce::String error; // empty when the command line is valid (a usage error: exit code 2)
 };
 
 /** Reads the arguments (without the program name). */
 ParsedOptions parseRenderOptions (const juce::StringArray& arguments);
 
 juce::String renderUsage();
+
+/** "hushwell-render <product version>". */
+juce::String renderVersion();
 } // namespace tamo::tools

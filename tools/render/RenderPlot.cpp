@@ -32,6 +32,8 @@ juce::Font font (float height, bool bold = false)
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
+constexpr int maxGridLines = 100;
+
 /** One plotting area with its value ranges and the mapping into pixels. */
 struct Panel
 {
@@ -65,8 +67,13 @@ struct Panel
     void drawHorizontalGrid (juce::Graphics& g, float step) const
     {
         g.setFont (font (12.0f));
-        for (float v = std::ceil (yMin / step) * step; v <= yMax + 1.0e-3f; v += step)
+        // Counted, not accumulated: a step too small for the values could never reach the end.
+        const float first = std::ceil (yMin / step) * step;
+        for (int line = 0; line < maxGridLines; ++line)
         {
+            const float v = first + (float) line * step;
+            if (! (v <= yMax + 1.0e-3f))
+                break;
             g.setColour (grid);
             g.drawHorizontalLine ((int) y (v), area.getX(), area.getRight());
             g.setColour (mutedText);
@@ -79,8 +86,11 @@ struct Panel
     {
         const float step = niceStep (xMax - xMin, 10);
         g.setFont (font (12.0f));
-        for (float t = 0.0f; t <= xMax + 1.0e-6f; t += step)
+        for (int line = 0; line < maxGridLines; ++line)
         {
+            const float t = (float) line * step;
+            if (! (t <= xMax + 1.0e-6f))
+                break;
             g.setColour (grid);
             g.drawVerticalLine ((int) x (t), area.getY(), area.getBottom());
             if (labels)
@@ -141,6 +151,18 @@ void drawLegend (juce::Graphics& g, juce::Rectangle<float> area, const juce::Str
 }
 } // namespace
 
+RenderPlotLayout renderPlotLayout (int width, int height)
+{
+    const float left = 64.0f, right = (float) width - 24.0f, h = (float) height;
+    RenderPlotLayout layout;
+    layout.reduction = { left, 86.0f, right - left, h * 0.20f };
+    // Below each panel: its time or frequency labels, then the next panel's title.
+    layout.levels = { left, layout.reduction.getBottom() + 52.0f, right - left, h * 0.26f };
+    layout.spectra = { left, layout.levels.getBottom() + 62.0f, right - left, 0.0f };
+    layout.spectra.setBottom (h - 40.0f);
+    return layout;
+}
+
 juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
@@ -167,14 +189,12 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
     const double secondsPerBlock = r.sampleRate > 0.0 ? r.blockSize / r.sampleRate : 0.0;
     // An empty file still gets a readable (one second) time axis.
     const float duration = r.samples > 0 ? (float) juce::jmax (1.0e-3, r.durationSeconds()) : 1.0f;
-    const float h = (float) height;
+    const auto layout = renderPlotLayout (width, height);
 
     // Gain reduction over time.
     const float deepest = juce::jmin (-6.0f, -r.rangeDb, r.maxGainReductionDb - 1.0f);
-    Panel reduction{
-        { left, 86.0f, right - left, h * 0.20f }, 0.0f, duration, std::floor (deepest / 3.0f) * 3.0f, 0.0f
-    };
-    reduction.drawFrame (g, "gain reduction",
+    Panel reduction{ layout.reduction, 0.0f, duration, std::floor (deepest / 3.0f) * 3.0f, 0.0f };
+    reduction.drawFrame (g, "gain reduction (dB)",
                          r.bypass ? juce::String ("none: bypass on")
                          : r.samples == 0
                              ? juce::String ("no samples")
@@ -183,7 +203,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
                                          .replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")))
                                    + " dB");
     reduction.drawHorizontalGrid (g, niceStep (-reduction.yMin, 4));
-    reduction.drawTimeAxis (g, false);
+    reduction.drawTimeAxis (g, true);
     if (! r.blockGainDb.empty() && ! r.bypass)
     {
         auto curve = seriesPath (reduction, r.blockGainDb, secondsPerBlock, true);
@@ -199,7 +219,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
     reduction.drawBorder (g);
 
     // Input and output level over time.
-    Panel levels{ { left, reduction.area.getBottom() + 44.0f, right - left, h * 0.26f }, 0.0f, duration, -72.0f, 0.0f };
+    Panel levels{ layout.levels, 0.0f, duration, -72.0f, 0.0f };
     levels.drawFrame (g, "level (RMS per block, dBFS)", {});
     levels.drawHorizontalGrid (g, 12.0f);
     levels.drawTimeAxis (g, true);
@@ -212,11 +232,11 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
 
     // Average spectra.
     const float topHz = (float) juce::jmin (20000.0, r.sampleRate * 0.5);
-    Panel spectra{ { left, levels.area.getBottom() + 62.0f, right - left, 0.0f }, 20.0f, topHz, -110.0f, -10.0f, true };
-    spectra.area.setBottom (h - 40.0f);
+    Panel spectra{ layout.spectra, 20.0f, topHz, -110.0f, -10.0f, true };
     float loudest = -200.0f;
     for (const float v : r.inputSpectrumDb)
-        loudest = juce::jmax (loudest, v);
+        if (std::isfinite (v))
+            loudest = juce::jmax (loudest, v);
     if (loudest > -200.0f)
     {
         spectra.yMax = std::ceil ((loudest + 3.0f) / 10.0f) * 10.0f;
@@ -232,8 +252,8 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
         g.setColour (grid);
         g.drawVerticalLine ((int) spectra.x (hz), spectra.area.getY(), spectra.area.getBottom());
         g.setColour (mutedText);
-        g.drawText (hz >= 1000.0f ? juce::String (hz / 1000.0f, 0) + "k" : juce::String (hz, 0),
-                    juce::Rectangle<float> (spectra.x (hz) - 25.0f, spectra.area.getBottom() + 4.0f, 50.0f, 16.0f),
+        g.drawText (hz >= 1000.0f ? juce::String (hz / 1000.0f, 0) + " kHz" : juce::String (hz, 0) + " Hz",
+                    juce::Rectangle<float> (spectra.x (hz) - 30.0f, spectra.area.getBottom() + 4.0f, 60.0f, 16.0f),
                     juce::Justification::centred);
     }
 

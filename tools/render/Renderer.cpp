@@ -4,11 +4,12 @@
 #include "SoundFile.h"
 #include "Spectrum.h"
 
+#include "core/NumberText.h"
 #include "core/Platform.h"
 #include "plugins/Hushwell/Processor.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace tamo::tools
 {
@@ -39,22 +40,41 @@ bool isSameFile (const juce::File& a, const juce::File& b)
 
 struct OutputFormat
 {
-    bool known = false;
-    SoundFileWriter::Container container = SoundFileWriter::Container::wav;
-    int defaultBits = 24;
-    const char* name = "";
+    const char* name;
+    const char* extensions; // lower case, space-separated
+    SoundFileWriter::Container container;
+    int defaultBits; // 32: float
 };
 
-OutputFormat outputFormatFor (const juce::File& file)
+constexpr OutputFormat outputFormats[] = {
+    { "WAV", ".wav", SoundFileWriter::Container::wav, 32 },
+    { "AIFF", ".aiff .aif", SoundFileWriter::Container::aiff, 24 },
+    { "FLAC", ".flac", SoundFileWriter::Container::flac, 24 },
+};
+
+/** The format OUTPUT's extension names; null for one that is not written. */
+const OutputFormat* outputFormatFor (const juce::File& file)
 {
     const auto extension = file.getFileExtension().toLowerCase();
-    if (extension == ".wav")
-        return { true, SoundFileWriter::Container::wav, 32, "WAV" };
-    if (extension == ".aif" || extension == ".aiff")
-        return { true, SoundFileWriter::Container::aiff, 24, "AIFF" };
-    if (extension == ".flac")
-        return { true, SoundFileWriter::Container::flac, 24, "FLAC" };
-    return {};
+    for (const auto& format : outputFormats)
+        if (extension.isNotEmpty() && juce::StringArray::fromTokens (format.extensions, false).contains (extension))
+            return &format;
+    return nullptr;
+}
+
+/** The parameters --set may name, in the host's order: what the processor will have. */
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> productParameters()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+    parameters.push_back (core::ProcessorBase::makeBypassParameter());
+    for (auto& parameter : plugins::hushwell::Processor::makeParameters())
+        parameters.push_back (std::move (parameter));
+    return parameters;
+}
+
+bool isSwitch (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
 }
 
 /** Why a file cannot be written there, or "": a folder, a read-only file, or a folder we cannot
@@ -96,42 +116,102 @@ juce::File Renderer::resolve (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-juce::String Renderer::applySetting (plugins::hushwell::Processor& processor, const juce::String& id,
-                                     const juce::String& valueText)
+juce::String Renderer::checkSetting (const juce::String& id, const juce::String& valueText, Setting& checked)
 {
-    auto* parameter = processor.stateManager.apvts.getParameter (id);
-    if (parameter == nullptr)
+    const auto parameters = productParameters();
+    const auto found = std::find_if (parameters.begin(), parameters.end(),
+                                     [&id] (const auto& p) { return p->getParameterID() == id; });
+    if (found == parameters.end())
     {
         juce::StringArray ids;
-        for (auto* p : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-                ids.add (withId->paramID);
+        for (const auto& parameter : parameters)
+            ids.add (parameter->getParameterID());
         return "unknown parameter \"" + id + "\" (known: " + ids.joinIntoString (", ") + ")";
     }
+    const auto& parameter = **found;
 
-    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+    if (isSwitch (parameter))
     {
         const auto text = valueText.toLowerCase();
         const bool on = text == "1" || text == "on" || text == "true";
         if (! on && text != "0" && text != "off" && text != "false")
             return id + "=" + valueText + " is out of range: use 0 or 1";
-        parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        checked = { id, on ? 1.0f : 0.0f };
         return {};
     }
 
-    const auto utf8 = valueText.toStdString();
-    char* end = nullptr;
-    const double value = std::strtod (utf8.c_str(), &end);
-    if (utf8.empty() || end == nullptr || *end != '\0' || ! std::isfinite (value))
+    const auto value = core::parseFiniteNumber (valueText);
+    if (! value)
         return id + "=" + valueText + " is not a number";
 
-    const auto& range = parameter->getNormalisableRange();
-    if (value < (double) range.start || value > (double) range.end)
+    const auto& range = parameter.getNormalisableRange();
+    if (*value < (double) range.start || *value > (double) range.end)
         return id + "=" + valueText + " is out of range: " + formatNumber (range.start) + " ... "
                + formatNumber (range.end) + " " + unitOf (id);
 
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
+    checked = { id, (float) *value };
     return {};
+}
+
+juce::StringArray Renderer::presetNames()
+{
+    const auto info = plugins::hushwell::Processor::makeInfo();
+    juce::StringArray factoryNames;
+    for (const auto& preset : plugins::hushwell::Processor::makeFactoryPresets())
+        factoryNames.add (preset.name);
+
+    auto names = factoryNames;
+    names.addArray (core::PresetManager::listUserPresets (core::PresetManager::presetFolderFor (info.brand, info.name),
+                                                          factoryNames));
+    return names;
+}
+
+juce::String Renderer::findPreset (const juce::String& name, juce::String& error)
+{
+    const auto names = presetNames();
+    if (names.contains (name))
+        return name;
+
+    // The editor shows preset names in lower case: any spelling of a listed name finds it.
+    juce::StringArray matches;
+    for (const auto& listed : names)
+        if (listed.equalsIgnoreCase (name))
+            matches.add (listed);
+    if (matches.size() == 1)
+        return matches[0];
+
+    error = matches.isEmpty() ? "unknown preset \"" + name + "\" (see --list-presets)"
+                              : "preset \"" + name + "\" could be any of \"" + matches.joinIntoString ("\", \"")
+                                    + "\": give the name exactly as --list-presets prints it";
+    return {};
+}
+
+juce::String Renderer::parameterHelp()
+{
+    juce::String help;
+    for (const auto& parameter : productParameters())
+    {
+        const auto& range = parameter->getNormalisableRange();
+        const auto id = parameter->getParameterID();
+        const auto defaultValue = range.convertFrom0to1 (parameter->getDefaultValue());
+        help << "  " << id.paddedRight (' ', 11)
+             << (isSwitch (*parameter)
+                     ? juce::String ("0 or 1 (off or on)")
+                     : formatNumber (range.start) + " ... " + formatNumber (range.end) + " " + unitOf (id))
+             << ", default " << formatNumber (defaultValue) << "\n";
+    }
+    return help;
+}
+
+juce::String Renderer::outputFormatHelp()
+{
+    juce::String help;
+    for (const auto& format : outputFormats)
+        help << "  " << juce::String (format.name).paddedRight (' ', 6)
+             << juce::StringArray::fromTokens (format.extensions, false).joinIntoString (", ").paddedRight (' ', 13)
+             << (format.defaultBits == 32 ? juce::String ("32-bit float") : juce::String (format.defaultBits) + "-bit")
+             << " by default\n";
+    return help;
 }
 
 RenderResult Renderer::render (const RenderOptions& options, const Progress& progress)
@@ -143,6 +223,30 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         result.error = message;
         return result;
     };
+
+    // The command line first: a run refused here touches no file and creates no processor.
+    juce::String presetName;
+    if (options.preset.isNotEmpty())
+    {
+        juce::String error;
+        presetName = findPreset (options.preset, error);
+        if (presetName.isEmpty())
+        {
+            result.usageError = true;
+            return fail (error);
+        }
+    }
+    std::vector<Setting> settings;
+    for (const auto& [id, value] : options.settings)
+    {
+        Setting checked;
+        if (auto error = checkSetting (id, value, checked); error.isNotEmpty())
+        {
+            result.usageError = true;
+            return fail (error);
+        }
+        settings.push_back (checked);
+    }
 
     result.inputFile = resolve (options.input);
     result.outputFile = resolve (options.output);
@@ -160,8 +264,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (plotting && (isSameFile (plotFile, result.inputFile) || isSameFile (plotFile, result.outputFile)))
         return fail ("the --plot file must not be INPUT or OUTPUT (" + options.plotFile + ")");
 
-    const auto outputFormat = outputFormatFor (result.outputFile);
-    if (! result.outputFile.isDirectory() && ! outputFormat.known)
+    const auto* const outputFormat = outputFormatFor (result.outputFile);
+    if (! result.outputFile.isDirectory() && outputFormat == nullptr)
         return fail ("cannot write " + options.output + ": unsupported format \"" + result.outputFile.getFileExtension()
                      + "\" (use .wav, .aiff, .aif or .flac)");
     if (auto error = whyNotWritable (result.outputFile, options.output); error.isNotEmpty())
@@ -198,11 +302,11 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                      + " Hz (1000 ... 1000000 Hz)");
 
     plugins::hushwell::Processor processor;
-    if (options.preset.isNotEmpty() && ! processor.presetManager.loadPreset (options.preset))
-        return fail ("unknown preset \"" + options.preset + "\" (see --list-presets)");
-    for (const auto& [id, value] : options.settings)
-        if (auto error = applySetting (processor, id, value); error.isNotEmpty())
-            return fail (error);
+    if (presetName.isNotEmpty() && ! processor.presetManager.loadPreset (presetName))
+        return fail ("cannot read the preset \"" + presetName + "\": its file changed or went away");
+    for (const auto& setting : settings)
+        if (auto* parameter = processor.stateManager.apvts.getParameter (setting.id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.plainValue));
 
     const auto set = result.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -225,15 +329,15 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                           + juce::String (result.sampleRate, 0) + " Hz: the split is at "
                           + juce::String (result.splitHzUsed, 0) + " Hz");
 
-    result.outputBits = options.bits != 0 ? options.bits : outputFormat.defaultBits;
+    result.outputBits = options.bits != 0 ? options.bits : outputFormat->defaultBits;
     result.outputIsFloat = result.outputBits == 32;
 
     juce::TemporaryFile temporary (result.outputFile);
-    SoundFileWriter writer (temporary.getFile(), outputFormat.container, result.outputBits, result.sampleRate,
+    SoundFileWriter writer (temporary.getFile(), outputFormat->container, result.outputBits, result.sampleRate,
                             result.channels);
     if (! writer.isOpen())
         return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
-                     + outputFormat.name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
+                     + outputFormat->name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
 
     const bool lengthKnown = reader.frames >= 0;
     Spectrum inputSpectrum, outputSpectrum;

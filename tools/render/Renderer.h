@@ -15,7 +15,8 @@ namespace tamo::tools
 /** What a render measured, for the report and the plot. */
 struct RenderResult
 {
-    juce::String error; // empty on success
+    juce::String error;      // empty on success
+    bool usageError = false; // the error lies in the command line (exit code 2), not in a file (1)
     juce::File inputFile, outputFile;
     double sampleRate = 0.0;
     int channels = 0;
@@ -49,8 +50,10 @@ struct RenderResult
 };
 
 /** Runs the real processor, through processBlock as a host would, over an audio file read with
-    libsndfile. Every output (audio and plot) is checked before any processing; the audio is written
-    to a temporary file beside OUTPUT and moved into place only when complete. */
+    libsndfile. The command line's presets and settings are checked first, then every file
+    (input, audio and plot outputs); only then is the processor created, so a refused run leaves
+    no trace. The audio is written to a temporary file beside OUTPUT and moved into place only
+    when complete. */
 class Renderer
 {
 public:
@@ -58,9 +61,28 @@ public:
 
     RenderResult render (const RenderOptions& options, const Progress& progress = {});
 
-    /** Sets one parameter from its plain-unit text; returns an error message or an empty string. */
-    static juce::String applySetting (plugins::hushwell::Processor& processor, const juce::String& id,
-                                      const juce::String& valueText);
+    /** A --set value, checked: the parameter's id and the value in plain units. */
+    struct Setting
+    {
+        juce::String id;
+        float plainValue = 0.0f;
+    };
+
+    /** Checks one --set against the product's parameters (no processor needed); returns an
+        error message or an empty string. */
+    static juce::String checkSetting (const juce::String& id, const juce::String& valueText, Setting& checked);
+
+    /** The names --list-presets prints and --preset accepts: factory presets, then user presets. */
+    static juce::StringArray presetNames();
+
+    /** The listed preset a --preset name means: the same name, else the one that differs only in
+        case; empty, with the reason in `error`, when there is none or more than one. */
+    static juce::String findPreset (const juce::String& name, juce::String& error);
+
+    /** For --help: each --set parameter with its range and unit, and each output format with
+        its default bit depth. */
+    static juce::String parameterHelp();
+    static juce::String outputFormatHelp();
 
     static juce::File resolve (const juce::String& path);
 };

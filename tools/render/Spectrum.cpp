@@ -11,18 +11,18 @@ Spectrum::Spectrum (int frameSizePowerOfTwo)
     , scratch ((size_t) frameSize)
 {
     for (int i = 0; i < frameSize; ++i)
-        window[(size_t) i] = 0.5f - 0.5f * (float) std::cos (2.0 * 3.14159265358979323846 * i / frameSize);
+        window[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * i / frameSize);
     pending.reserve ((size_t) frameSize);
 }
 
 void Spectrum::push (const float* const* channels, int numChannels, int numSamples)
 {
-    const float scale = 1.0f / (float) numChannels;
+    const double scale = 1.0 / (double) numChannels;
     for (int i = 0; i < numSamples; ++i)
     {
-        float sum = 0.0f;
+        double sum = 0.0;
         for (int c = 0; c < numChannels; ++c)
-            sum += channels[c][i];
+            sum += (double) channels[c][i];
         pending.push_back (sum * scale);
 
         if ((int) pending.size() == frameSize)
@@ -36,10 +36,10 @@ void Spectrum::push (const float* const* channels, int numChannels, int numSampl
 void Spectrum::analyseFrame()
 {
     for (int i = 0; i < frameSize; ++i)
-        scratch[(size_t) i] = { pending[(size_t) i] * window[(size_t) i], 0.0f };
+        scratch[(size_t) i] = { pending[(size_t) i] * window[(size_t) i], 0.0 };
     fft (scratch);
     for (size_t bin = 0; bin < powerSum.size(); ++bin)
-        powerSum[bin] += (double) std::norm (scratch[bin]);
+        powerSum[bin] += std::norm (scratch[bin]);
     ++frames;
 }
 
@@ -60,7 +60,7 @@ std::vector<float> Spectrum::averageDb() const
     return result;
 }
 
-void Spectrum::fft (std::vector<std::complex<float>>& data)
+void Spectrum::fft (std::vector<std::complex<double>>& data)
 {
     const size_t n = data.size();
     for (size_t i = 1, j = 0; i < n; ++i)
@@ -82,7 +82,7 @@ void Spectrum::fft (std::vector<std::complex<float>>& data)
             std::complex<double> twiddle (1.0);
             for (size_t k = 0; k < length / 2; ++k, twiddle *= step)
             {
-                const auto odd = data[start + k + length / 2] * std::complex<float> (twiddle);
+                const auto odd = data[start + k + length / 2] * twiddle;
                 const auto even = data[start + k];
                 data[start + k] = even + odd;
                 data[start + k + length / 2] = even - odd;

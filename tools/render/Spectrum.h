@@ -20,12 +20,13 @@ public:
 
 private:
     void analyseFrame();
-    static void fft (std::vector<std::complex<float>>& data);
+    static void fft (std::vector<std::complex<double>>& data);
 
     int frameSize;
-    std::vector<float> window, pending;
+    // In double: samples near the float maximum must not overflow the sums.
+    std::vector<double> window, pending;
     std::vector<double> powerSum;
-    std::vector<std::complex<float>> scratch;
+    std::vector<std::complex<double>> scratch;
     int frames = 0;
 };
 } // namespace tamo::tools

@@ -100,6 +100,32 @@ void checkPresets (Checks& checks, Processor& processor, const juce::File& appDa
                        && std::abs (processor.stateManager.apvts.getParameter ("threshold")->getValue() - 0.25f)
                               < 1.0e-4f,
                    "loading it brings the value back");
+
+    // Names come from the file system as UTF-16: letters beyond ASCII (one a surrogate pair) are
+    // listed and load; a name with an unpaired surrogate, which no UTF-8 can hold, is skipped.
+    const auto writeWide = [&folder] (const std::wstring& name)
+    {
+        const auto path = std::wstring (folder.getFullPathName().toWideCharPointer()) + L"\\" + name + L".tamopreset";
+        const HANDLE file =
+            CreateFileW (path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        const char text[] = "<PARAMS><PARAM id=\"range\" value=\"9\"/></PARAMS>";
+        DWORD written = 0;
+        const bool ok = WriteFile (file, text, sizeof (text) - 1, &written, nullptr) != 0;
+        CloseHandle (file);
+        return ok;
+    };
+    const std::wstring wide = L"Stimme \u00fc \U0001F3A4";
+    checks.expect (writeWide (wide), "a preset with letters beyond ASCII is written");
+    const bool unpairedWritten = writeWide (std::wstring (L"unpaired ") + wchar_t (0xd800));
+    const auto names = presets.getUserPresetNames();
+    checks.expect (names.contains (juce::String (wide.c_str())) && presets.loadPreset (juce::String (wide.c_str())),
+                   "it is listed and loads: " + names.joinIntoString ("|").toStdString());
+    if (unpairedWritten)
+        checks.expect (names.size() == 2, "a name with an unpaired surrogate is not listed");
+    else
+        std::printf ("note: this file system refused a name with an unpaired surrogate\n");
 }
 
 void checkFreezeReport (Checks& checks)

@@ -9,6 +9,8 @@
 //                                           the window's bounds on screen for a screenshot
 #include "Checks.h"
 
+#include "support/HushwellPlugin.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -128,12 +130,11 @@ int runChecks (const juce::File& module, const juce::File& dataDir)
     Checks checks;
     juce::VST3PluginFormat format;
 
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, module.getFullPathName());
-    if (! checks.expect (found.size() == 1, "the host finds one plug-in in " + module.getFullPathName().toStdString()))
+    const auto lookup = tamo::test::findHushwell (format, module.getFullPathName(), {});
+    if (! checks.expect (lookup.description != nullptr, "the host finds Hushwell: " + lookup.complaint.toStdString()))
         return checks.finish();
 
-    const auto& description = *found[0];
+    const auto& description = *lookup.description;
     checks.expect (description.name == "Hushwell", "name Hushwell: " + description.name.toStdString());
     checks.expect (description.manufacturerName == "velmora",
                    "vendor velmora: " + description.manufacturerName.toStdString());
@@ -301,15 +302,14 @@ private:
 int showEditor (const juce::File& module, double seconds, const juce::File& signalFile)
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, module.getFullPathName());
-    if (found.size() != 1)
+    const auto lookup = tamo::test::findHushwell (format, module.getFullPathName(), {});
+    if (lookup.description == nullptr)
     {
-        std::fprintf (stderr, "no plug-in found in %s\n", module.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "%s\n", lookup.complaint.toRawUTF8());
         return 1;
     }
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    auto instance = format.createInstanceFromDescription (*lookup.description, sampleRate, blockSize, error);
     if (instance == nullptr)
     {
         std::fprintf (stderr, "cannot instantiate: %s\n", error.toRawUTF8());

@@ -1,0 +1,64 @@
+#pragma once
+
+// Finding the built Hushwell the way a host lists plug-ins: other vendors' plug-ins may be
+// installed beside it (an LV2 host sees every bundle of the system's folders), so the plug-in is
+// picked by its identity, never taken as the first one found.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace tamo::test
+{
+/** Hushwell's LV2 descriptions carry its URI as their identifier; its VST3 class is named by its
+    name and vendor. */
+inline bool isHushwell (const juce::PluginDescription& description, const juce::String& lv2Uri)
+{
+    if (description.pluginFormatName == "LV2")
+        return description.fileOrIdentifier == lv2Uri;
+    return description.name == "Hushwell" && description.manufacturerName == "velmora";
+}
+
+struct PluginLookup
+{
+    std::unique_ptr<juce::PluginDescription> description; // null when not found
+    juce::String complaint;                               // what was found instead
+};
+
+/** LV2: every plug-in the host sees (the folder holding `bundleOrModule` and the system's LV2
+    folders), Hushwell picked by `lv2Uri`. VST3: the classes in the module `bundleOrModule`,
+    Hushwell picked by name and vendor. */
+inline PluginLookup findHushwell (juce::AudioPluginFormat& format, const juce::String& bundleOrModule,
+                                  const juce::String& lv2Uri)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::StringArray seen;
+    if (format.getName() == "LV2")
+    {
+        seen = format.searchPathsForPlugins (
+            juce::FileSearchPath (juce::File (bundleOrModule).getParentDirectory().getFullPathName()), false, false);
+        if (seen.contains (lv2Uri))
+            format.findAllTypesForFile (found, lv2Uri);
+    }
+    else
+    {
+        format.findAllTypesForFile (found, bundleOrModule);
+        for (const auto* description : found)
+            seen.add (description->name + " by " + description->manufacturerName);
+    }
+
+    PluginLookup lookup;
+    for (const auto* description : found)
+        if (isHushwell (*description, lv2Uri))
+        {
+            lookup.description = std::make_unique<juce::PluginDescription> (*description);
+            return lookup;
+        }
+
+    const auto wanted = format.getName() == "LV2" ? "the LV2 plug-in " + lv2Uri
+                                                  : "the VST3 class Hushwell by velmora in " + bundleOrModule;
+    lookup.complaint = "did not find " + wanted + "; found "
+                       + (seen.isEmpty() ? juce::String ("nothing") : seen.joinIntoString (", "));
+    return lookup;
+}
+} // namespace tamo::test
