@@ -25,12 +25,29 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
     return std::make_unique<juce::LV2PluginFormat>();
 }
 
-/** The plug-in binary of this build for a format: the file the host must load. */
+/** The bundle under test: this build's, or the one the environment names (the packaging tests
+    load the copies a package installed). */
+juce::File bundleUnderTest (const char* environmentVariable, const juce::File& built)
+{
+    if (const auto* path = std::getenv (environmentVariable); path != nullptr && *path != 0)
+        return juce::File (path);
+    return built;
+}
+
+juce::File vst3Bundle()
+{
+    return bundleUnderTest ("HUSHWELL_TEST_VST3_BUNDLE",
+                            juce::File (HUSHWELL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory());
+}
+
+juce::File lv2Bundle() { return bundleUnderTest ("HUSHWELL_TEST_LV2_BUNDLE", juce::File (HUSHWELL_LV2_BUNDLE)); }
+
+/** The plug-in binary under test for a format: the file the host must load. */
 juce::File builtBinary (const juce::String& formatName)
 {
     if (formatName == "VST3")
-        return juce::File (HUSHWELL_VST3_BINARY);
-    return juce::File (HUSHWELL_LV2_BUNDLE).getChildFile ("libHushwell.so");
+        return vst3Bundle().getChildFile ("Contents/x86_64-linux/Hushwell.so");
+    return lv2Bundle().getChildFile ("libHushwell.so");
 }
 
 /** The files of the given name mapped into this process, with links resolved. */
@@ -57,14 +74,12 @@ std::unique_ptr<juce::PluginDescription> scan (juce::AudioPluginFormat& format)
 
     if (format.getName() == "VST3")
     {
-        // The binary lies in Hushwell.vst3/Contents/x86_64-linux/; hosts are given the bundle.
-        const juce::File binary (HUSHWELL_VST3_BINARY);
-        format.findAllTypesForFile (
-            found, binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName());
+        // Hosts are given the bundle, not the binary inside it.
+        format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
     }
     else
     {
-        const juce::File bundle (HUSHWELL_LV2_BUNDLE);
+        const auto bundle = lv2Bundle();
         const auto uris = format.searchPathsForPlugins (
             juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
         if (uris.contains (HUSHWELL_LV2_URI))
@@ -323,7 +338,7 @@ int main (int argc, char** argv)
     if (::mkdtemp (home) == nullptr)
         return 1;
     ::setenv ("HOME", home, 1);
-    ::setenv ("LV2_PATH", juce::File (HUSHWELL_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    ::setenv ("LV2_PATH", lv2Bundle().getParentDirectory().getFullPathName().toRawUTF8(), 1);
     for (const char* variable : { "APPDATA", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "VST3_PATH" })
         ::unsetenv (variable);
 
