@@ -9,7 +9,8 @@ target_compile_options(hushwell_runtime_compat PRIVATE -Wall -Wextra)
 set_target_properties(hushwell_runtime_compat PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 function(hushwell_link_runtime_statically target)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    # Also bound at load time with a read-only relocation table, as Debian's hardened binaries are.
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:-z,relro" "LINKER:-z,now")
     target_link_libraries(${target} PRIVATE hushwell_runtime_compat)
 endfunction()
 

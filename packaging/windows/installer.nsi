@@ -6,7 +6,9 @@
 ; %ProgramFiles%\Hushwell. Uninstalling removes exactly these; the user's presets, settings and
 ; logs under %APPDATA%\Tamo Audio are never touched. Both run silently with /S.
 
-Unicode true
+; A 64-bit installer for a 64-bit plug-in: it runs where the plug-in can, and writes the 64-bit
+; registry view and folders.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true

@@ -9,7 +9,7 @@ if ! command -v lintian >/dev/null 2>&1; then
     echo "FAILED: lintian is not installed (scripts/install-deps.sh installs it)"
     exit 1
 fi
-report=$(lintian --info --display-info --no-tag-display-limit "$deb" 2>&1) || true
+report=$(lintian --info --display-info --tag-display-limit 0 "$deb" 2>&1) || true
 echo "$report"
 if echo "$report" | grep -q "^E: "; then
     echo "FAILED: lintian reports errors"

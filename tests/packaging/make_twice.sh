@@ -5,7 +5,8 @@
 #   make_twice.sh MAKE_PACKAGES LINUX_BUILD_DIR WINDOWS_BUILD_DIR OUT_DIR
 set -eu
 
-make_packages=$1 linux_build=$2 windows_build=$3 out=$4
+absolute() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
+make_packages=$(absolute "$1") linux_build=$(absolute "$2") windows_build=$(absolute "$3") out=$(absolute "$4")
 rm -rf "$out"
 mkdir -p "$out"
 sh "$make_packages" "$linux_build" "$windows_build" "$out/first"
