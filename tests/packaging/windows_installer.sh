@@ -23,11 +23,19 @@ WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset DISPLAY WAYLAND_DISPLAY
 # A fresh prefix each run, so nothing of an earlier installation takes part.
-rm -rf "$WINEPREFIX" "$WINEPREFIX-data"
-trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$WINEPREFIX-data"' EXIT
+rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log"
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log"' EXIT
 echo "== creating the Wine prefix $WINEPREFIX"
-"$wine" wineboot --init >/dev/null 2>&1 || true
-"$wineserver" -w
+for attempt in 1 2; do
+    "$wine" wineboot --init > "$WINEPREFIX.log" 2>&1 || true
+    "$wineserver" -w
+    [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || break
+    echo "wineboot did not complete the prefix (attempt $attempt):"
+    cat "$WINEPREFIX.log"
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+done
+[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || fail "could not create the Wine prefix"
 
 drive_c=$WINEPREFIX/drive_c
 bundle="$drive_c/Program Files/Common Files/VST3/Hushwell.vst3"
