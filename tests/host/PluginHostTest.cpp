@@ -36,8 +36,9 @@ juce::File bundleUnderTest (const char* environmentVariable, const juce::File& b
 
 juce::File vst3Bundle()
 {
-    return bundleUnderTest ("HUSHWELL_TEST_VST3_BUNDLE",
-                            juce::File (HUSHWELL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory());
+    return bundleUnderTest (
+        "HUSHWELL_TEST_VST3_BUNDLE",
+        juce::File (HUSHWELL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory());
 }
 
 juce::File lv2Bundle() { return bundleUnderTest ("HUSHWELL_TEST_LV2_BUNDLE", juce::File (HUSHWELL_LV2_BUNDLE)); }
