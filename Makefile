@@ -1,6 +1,6 @@
 # Hushwell: `make run` builds the plug-ins and tools, de-esses the demo and installs them for this
-# user; `make test` builds everything else too and runs every test. Both install what they need
-# on Debian 12 first.
+# user; `make test` builds everything else too and runs every test; `make dist` writes the release
+# packages into dist/. All install what they need on Debian 12 first.
 
 BUILD_DIR   ?= build
 BUILD_TYPE  ?= Release
@@ -18,11 +18,13 @@ empty :=
 export NINJA_STATUS := [%f/%t %es] $(empty)
 WIN_BUILD_DIR ?= build-win
 WIN_TOOLCHAIN := cmake/toolchains/mingw-w64-x86_64.cmake
+DIST_DIR    ?= dist
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps configure build build-run install demo uninstall clean path-hint windows
+.PHONY: run test deps configure build build-run install demo uninstall clean path-hint windows \
+	windows-configure windows-vst3 dist
 
 run: build-run demo install path-hint
 
@@ -78,15 +80,29 @@ path-hint: install
 	esac
 
 # The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (README, "Windows").
-windows: deps
-	@echo "== building for 64-bit Windows in $(WIN_BUILD_DIR)"
-	sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
+windows-configure: deps
+	@echo "== the Windows image libraries (libpng, libjpeg), built once into $(WIN_BUILD_DIR)/deps"
+	@$(PROGRESS) sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
 	@if [ ! -f $(WIN_BUILD_DIR)/build.ninja ]; then \
+		echo "== configuring the Windows build (mingw-w64, Release) in $(WIN_BUILD_DIR)"; \
 		$(PROGRESS) cmake -S . -B $(WIN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 			-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/$(WIN_TOOLCHAIN) -DHUSHWELL_WINDOWS_DEPS=$(abspath $(WIN_BUILD_DIR))/deps/prefix; \
 	fi
+
+windows: windows-configure
+	@echo "== building for 64-bit Windows in $(WIN_BUILD_DIR): the VST3 and its test programs"
 	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
 	@echo "windows: $(WIN_BUILD_DIR)/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
+
+windows-vst3: windows-configure
+	@echo "== building the Windows VST3 in $(WIN_BUILD_DIR)"
+	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS) --target Hushwell_VST3
+
+# The release set, from the built binaries: builds what is missing, then packages it (README, "Install").
+dist: build-run windows-vst3
+	@echo "== packaging the release into $(DIST_DIR)"
+	rm -rf $(DIST_DIR)
+	@$(PROGRESS) sh scripts/make-packages.sh $(BUILD_DIR) $(WIN_BUILD_DIR) $(DIST_DIR)
 
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
@@ -94,4 +110,4 @@ uninstall:
 	@echo "removed the plug-ins and programs; presets stay in ~/.config/Tamo Audio, logs in ~/.local/state/Tamo Audio"
 
 clean:
-	rm -rf $(BUILD_DIR) $(WIN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WIN_BUILD_DIR) $(DIST_DIR)

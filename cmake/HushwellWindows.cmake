@@ -27,6 +27,8 @@ target_link_libraries(Hushwell PUBLIC dbghelp shell32)
 configure_file(${CMAKE_SOURCE_DIR}/plugins/Hushwell/VersionInfo.rc.in
                ${CMAKE_CURRENT_BINARY_DIR}/HushwellVersionInfo.rc @ONLY)
 target_sources(Hushwell_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/HushwellVersionInfo.rc)
+# No link time in the module's header, so that linking the same objects again gives the same file.
+target_link_options(Hushwell_VST3 PRIVATE "LINKER:--no-insert-timestamp")
 
 # JUCE's graphics module announces with #warning that it draws text through GDI under MinGW.
 # Source properties belong to a directory, so each directory that compiles JUCE calls this.

@@ -9,7 +9,8 @@ libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libx
 libjpeg-dev libpng-dev
 libgtest-dev googletest libbenchmark-dev
 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind
-g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64"
+g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
+dpkg-dev lintian nsis zip"
 
 # How long to wait for another package manager (often a fresh machine's automatic updates).
 lock_wait_seconds="${HUSHWELL_APT_LOCK_WAIT:-300}"

@@ -16,7 +16,7 @@ core::PluginInfo Processor::makeInfo()
 {
     core::PluginInfo info;
     info.name = "Hushwell";
-    info.version = "1.1.2";
+    info.version = JucePlugin_VersionString; // the project version, set in CMakeLists.txt
     info.stateVersion = 2;
     info.stereoOnly = false;
     info.hasSidechain = false;

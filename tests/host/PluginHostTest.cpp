@@ -27,12 +27,30 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
     return std::make_unique<juce::LV2PluginFormat>();
 }
 
-/** The plug-in binary of this build for a format: the file the host must load. */
+/** The bundle under test: this build's, or the one the environment names (the packaging tests
+    load the copies a package installed). */
+juce::File bundleUnderTest (const char* environmentVariable, const juce::File& built)
+{
+    if (const auto* path = std::getenv (environmentVariable); path != nullptr && *path != 0)
+        return juce::File (path);
+    return built;
+}
+
+juce::File vst3Bundle()
+{
+    return bundleUnderTest (
+        "HUSHWELL_TEST_VST3_BUNDLE",
+        juce::File (HUSHWELL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory());
+}
+
+juce::File lv2Bundle() { return bundleUnderTest ("HUSHWELL_TEST_LV2_BUNDLE", juce::File (HUSHWELL_LV2_BUNDLE)); }
+
+/** The plug-in binary under test for a format: the file the host must load. */
 juce::File builtBinary (const juce::String& formatName)
 {
     if (formatName == "VST3")
-        return juce::File (HUSHWELL_VST3_BINARY);
-    return juce::File (HUSHWELL_LV2_BUNDLE).getChildFile ("libHushwell.so");
+        return vst3Bundle().getChildFile ("Contents/x86_64-linux/Hushwell.so");
+    return lv2Bundle().getChildFile ("libHushwell.so");
 }
 
 /** The files of the given name mapped into this process, with links resolved. */
@@ -56,10 +74,7 @@ std::set<std::string> mappedFilesNamed (const juce::String& fileName)
 tamo::test::PluginLookup scan (juce::AudioPluginFormat& format)
 {
     // The VST3 binary lies in Hushwell.vst3/Contents/x86_64-linux/; hosts are given the bundle.
-    const juce::File binary (HUSHWELL_VST3_BINARY);
-    const auto path = format.getName() == "VST3"
-                          ? binary.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName()
-                          : juce::String (HUSHWELL_LV2_BUNDLE);
+    const auto path = (format.getName() == "VST3" ? vst3Bundle() : lv2Bundle()).getFullPathName();
     return tamo::test::findHushwell (format, path, HUSHWELL_LV2_URI);
 }
 
@@ -350,7 +365,7 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home, 1);
     // Another vendor's plug-in installed for the user, listed before Hushwell (its URI sorts first).
     writeDecoyLv2Bundle (juce::File (home).getChildFile (".lv2"));
-    ::setenv ("LV2_PATH", juce::File (HUSHWELL_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    ::setenv ("LV2_PATH", lv2Bundle().getParentDirectory().getFullPathName().toRawUTF8(), 1);
     for (const char* variable : { "APPDATA", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "VST3_PATH" })
         ::unsetenv (variable);
 

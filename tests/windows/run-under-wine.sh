@@ -3,6 +3,10 @@
 # Hushwell.vst3, with the Linux build's render of the demo signal as the reference.
 #
 #   run-under-wine.sh WINDOWS_BUILD_DIR LINUX_DEMO_SIGNAL LINUX_RENDER
+#
+# The installer test runs the host program alone against the installed plug-in in a Wine prefix of
+# its own: HUSHWELL_WINE_PREFIX, HUSHWELL_WINE_MODULE (the module's Windows path) and
+# HUSHWELL_WINE_HOST_ONLY=1.
 set -eu
 
 win_dir=$1
@@ -27,7 +31,7 @@ for file in "$bundle/Contents/x86_64-win/Hushwell.vst3" "$host" "$core"; do
 done
 
 # A Wine prefix of its own in the build folder; no display, no Mono or Gecko installer.
-WINEPREFIX="$(cd "$win_dir" && pwd)/wineprefix"
+WINEPREFIX="${HUSHWELL_WINE_PREFIX:-$(cd "$win_dir" && pwd)/wineprefix}"
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
@@ -41,7 +45,7 @@ rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"
 
 windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 
-data="$(cd "$win_dir" && pwd)/wine-data"
+data="$WINEPREFIX-data"
 mkdir -p "$data"
 "$demo_signal" "$data/demo-stereo.wav"
 "$wine" "$host" --mono "$(windows_path "$data/demo-stereo.wav")" "$(windows_path "$data/demo-mono.wav")"
@@ -52,7 +56,10 @@ done
 status=0
 echo "== Windows VST3 under Wine: $("$wine" --version 2>/dev/null || echo wine)"
 # JUCE 7.0.5's Windows VST3 hosting loads the module file inside the bundle, not the bundle folder.
-"$wine" "$host" "$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")" "$(windows_path "$data")" || status=1
-echo "== Windows core (presets, log, freeze watchdog) under Wine"
-"$wine" "$core" || status=1
+module="${HUSHWELL_WINE_MODULE:-$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")}"
+"$wine" "$host" "$module" "$(windows_path "$data")" || status=1
+if [ "${HUSHWELL_WINE_HOST_ONLY:-0}" != 1 ]; then
+    echo "== Windows core (presets, log, freeze watchdog) under Wine"
+    "$wine" "$core" || status=1
+fi
 exit $status

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Installs Hushwell from this folder: for you alone by default, for every user with --system.
+#
+#   ./install.sh            VST3 in ~/.vst3, LV2 in ~/.lv2, programs in ~/.local/bin
+#   sudo ./install.sh --system
+#                           VST3 in /usr/local/lib/vst3, LV2 in /usr/local/lib/lv2, programs in /usr/local/bin
+#
+# Manual pages go to ~/.local/share/man/man1 (or /usr/local/share/man/man1). ./uninstall.sh removes
+# all of it again; your presets, settings and logs are never touched.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+scope=user
+case "${1:-}" in
+    "") ;;
+    --system) scope=system ;;
+    -h|--help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "install.sh: unknown option $1 (use --system, or nothing for your own account)" >&2; exit 2 ;;
+esac
+
+if [ "$scope" = system ]; then
+    vst3=/usr/local/lib/vst3 lv2=/usr/local/lib/lv2 bin=/usr/local/bin man=/usr/local/share/man/man1
+else
+    : "${HOME:?install.sh: HOME is not set}"
+    vst3=$HOME/.vst3 lv2=$HOME/.lv2 bin=$HOME/.local/bin man=$HOME/.local/share/man/man1
+fi
+
+for item in Hushwell.vst3 Hushwell.lv2 Hushwell hushwell-render man/Hushwell.1 man/hushwell-render.1; do
+    if [ ! -e "$here/$item" ]; then
+        echo "install.sh: $here/$item is missing; unpack the whole archive again" >&2
+        exit 1
+    fi
+done
+
+mkdir -p "$vst3" "$lv2" "$bin" "$man" || {
+    echo "install.sh: cannot create the folders (for --system, run it with sudo)" >&2
+    exit 1
+}
+
+# A bundle is replaced as a whole, so no file of an older version stays inside it.
+replace_bundle() # source target-folder
+{
+    rm -rf "$2/$(basename "$1").new"
+    cp -R "$1" "$2/$(basename "$1").new"
+    rm -rf "$2/$(basename "$1")"
+    mv "$2/$(basename "$1").new" "$2/$(basename "$1")"
+}
+replace_bundle "$here/Hushwell.vst3" "$vst3"
+replace_bundle "$here/Hushwell.lv2" "$lv2"
+for program in Hushwell hushwell-render; do
+    cp "$here/$program" "$bin/$program.new"
+    chmod 755 "$bin/$program.new"
+    mv "$bin/$program.new" "$bin/$program"
+done
+for page in Hushwell.1 hushwell-render.1; do
+    cp "$here/man/$page" "$man/$page"
+    chmod 644 "$man/$page"
+done
+
+echo "Hushwell installed:"
+echo "  VST3      $vst3/Hushwell.vst3"
+echo "  LV2       $lv2/Hushwell.lv2"
+echo "  programs  $bin/Hushwell, $bin/hushwell-render"
+echo "  manuals   $man/Hushwell.1, $man/hushwell-render.1"
+echo "Rescan plug-ins in your host; Hushwell is listed under \"velmora\"."
+case ":$PATH:" in
+    *":$bin:"*|*":$bin/:"*) ;;
+    *) echo "note: $bin is not on your PATH; add it (for example in ~/.profile) to run hushwell-render by name." ;;
+esac

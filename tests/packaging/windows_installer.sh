@@ -1,0 +1,74 @@
+#!/bin/sh
+# The Windows installer under Wine, in a Wine prefix of this test's own: installed silently (/S),
+# registered under Add/Remove Programs, the plug-in loaded by the Wine host test from
+# C:\Program Files\Common Files\VST3, then uninstalled silently: no bundle or registration left,
+# the user's preset and log kept.
+#
+#   windows_installer.sh PACKAGES_DIR WINDOWS_BUILD_DIR RUN_UNDER_WINE LINUX_DEMO_SIGNAL LINUX_RENDER
+set -eu
+
+packages=$1 win_dir=$2 run_under_wine=$3 demo_signal=$4 render=$5
+setup=$(ls "$packages"/hushwell-*-windows-x64-setup.exe)
+version=$(basename "$setup" | sed 's/^hushwell-\(.*\)-windows-x64-setup.exe$/\1/')
+fail() { echo "FAILED: $*"; exit 1; }
+
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+[ -n "$wine" ] || fail "wine64 is not installed (scripts/install-deps.sh installs it)"
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+
+WINEPREFIX="$(cd "$win_dir" && pwd)/wineprefix-installer"
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+unset DISPLAY WAYLAND_DISPLAY
+# A fresh prefix each run, so nothing of an earlier installation takes part.
+rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log"
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log"' EXIT
+echo "== creating the Wine prefix $WINEPREFIX"
+for attempt in 1 2; do
+    "$wine" wineboot --init > "$WINEPREFIX.log" 2>&1 || true
+    "$wineserver" -w
+    [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || break
+    echo "wineboot did not complete the prefix (attempt $attempt):"
+    cat "$WINEPREFIX.log"
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+done
+[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || fail "could not create the Wine prefix"
+
+drive_c=$WINEPREFIX/drive_c
+bundle="$drive_c/Program Files/Common Files/VST3/Hushwell.vst3"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hushwell'
+registered() { "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
+
+echo "== installing silently: $(basename "$setup") /S"
+"$wine" "$setup" /S
+"$wineserver" -w
+[ -f "$bundle/Contents/x86_64-win/Hushwell.vst3" ] || fail "the installer put no module into $bundle"
+[ -f "$drive_c/Program Files/Hushwell/uninstall.exe" ] || fail "the installer wrote no uninstaller"
+[ "$(registered Publisher)" = velmora ] || fail "Add/Remove Programs: publisher '$(registered Publisher)'"
+[ "$(registered DisplayVersion)" = "$version" ] || fail "Add/Remove Programs: version '$(registered DisplayVersion)'"
+size=$(registered EstimatedSize)
+echo "registered: $(registered DisplayName), publisher $(registered Publisher), version $(registered DisplayVersion), size $size"
+[ -n "$size" ] && [ "$((size))" -gt 1000 ] || fail "Add/Remove Programs: installed size '$size' (KiB)"
+
+echo "== the Wine host test on the installed plug-in"
+HUSHWELL_WINE_PREFIX="$WINEPREFIX" HUSHWELL_WINE_HOST_ONLY=1 \
+    HUSHWELL_WINE_MODULE='C:\Program Files\Common Files\VST3\Hushwell.vst3\Contents\x86_64-win\Hushwell.vst3' \
+    sh "$run_under_wine" "$win_dir" "$demo_signal" "$render"
+
+roaming=$(ls -d "$drive_c"/users/*/AppData/Roaming | head -n 1)
+mkdir -p "$roaming/Tamo Audio/Hushwell/Presets"
+echo '<?xml version="1.0" encoding="UTF-8"?><PARAMS/>' > "$roaming/Tamo Audio/Hushwell/Presets/Kept.tamopreset"
+ls "$roaming/Tamo Audio/diag/"Hushwell-*.log >/dev/null 2>&1 || fail "the host test left no plug-in log to keep"
+
+echo "== uninstalling silently: uninstall.exe /S"
+"$wine" 'C:\Program Files\Hushwell\uninstall.exe' /S
+"$wineserver" -w
+[ ! -e "$bundle" ] || fail "the uninstaller left $bundle"
+[ ! -e "$drive_c/Program Files/Hushwell" ] || fail "the uninstaller left C:\\Program Files\\Hushwell"
+[ -z "$(registered Publisher)" ] || fail "the uninstaller left the Add/Remove Programs entry"
+[ -f "$roaming/Tamo Audio/Hushwell/Presets/Kept.tamopreset" ] || fail "the uninstaller removed the user's preset"
+ls "$roaming/Tamo Audio/diag/"Hushwell-*.log >/dev/null 2>&1 || fail "the uninstaller removed the plug-in's log"
+echo "installer: silent install, loaded from Common Files\\VST3, silent uninstall left no bundle and kept the preset and log"
