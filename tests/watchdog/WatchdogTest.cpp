@@ -1,6 +1,7 @@
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
 #include "plugins/Hushwell/Processor.h"
+#include "support/FrozenThread.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,57 +30,7 @@
 
 namespace
 {
-/** A thread that stands still inside a function whose name the stack listing must show. */
-class FrozenThread
-{
-public:
-    explicit FrozenThread (bool blockAllSignals = false)
-        : thread ([this, blockAllSignals] { standStillUntilReleased (blockAllSignals); })
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        condition.wait (lock, [this] { return threadId != 0; });
-    }
-
-    ~FrozenThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock (mutex);
-            released = true;
-        }
-        condition.notify_all();
-        thread.join();
-    }
-
-    unsigned long getThreadId() const { return threadId; }
-
-    // Never inlined, so that it shows up by name in a stack listing. Not exported either: the name
-    // must come from the full symbol table, as for a plug-in built with hidden symbols.
-    __attribute__ ((noinline)) void standStillUntilReleased (bool blockAllSignals)
-    {
-#if defined(__linux__)
-        if (blockAllSignals)
-        {
-            sigset_t all;
-            sigfillset (&all);
-            pthread_sigmask (SIG_BLOCK, &all, nullptr);
-        }
-#else
-        (void) blockAllSignals;
-#endif
-        std::unique_lock<std::mutex> lock (mutex);
-        threadId = tamo::core::platform::currentThreadId();
-        condition.notify_all();
-        condition.wait (lock, [this] { return released; });
-        asm volatile("" ::: "memory"); // keeps the wait from becoming a tail call
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable condition;
-    unsigned long threadId = 0;
-    bool released = false;
-    std::thread thread;
-};
+using tamo::test::FrozenThread;
 
 #if defined(__linux__)
 /** A thread that cannot take signals for a while: it waits in vfork() until its child ends, so

@@ -5,6 +5,7 @@
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
 #include "plugins/Hushwell/Processor.h"
+#include "support/FrozenThread.h"
 
 #include <windows.h>
 
@@ -17,51 +18,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-namespace tamo::test
-{
-/** A thread that stands still inside a function whose name the stack listing must show. */
-class FrozenThread
-{
-public:
-    FrozenThread()
-        : thread ([this] { standStillUntilReleased(); })
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        condition.wait (lock, [this] { return threadId != 0; });
-    }
-
-    ~FrozenThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock (mutex);
-            released = true;
-        }
-        condition.notify_all();
-        thread.join();
-    }
-
-    unsigned long getThreadId() const { return threadId; }
-
-    // Never inlined, so that it shows up by name in the listing.
-    __attribute__ ((noinline)) void standStillUntilReleased()
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        threadId = tamo::core::platform::currentThreadId();
-        condition.notify_all();
-        condition.wait (lock, [this] { return released; });
-        asm volatile("" ::: "memory"); // keeps the wait from becoming a tail call
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable condition;
-    unsigned long threadId = 0;
-    bool released = false;
-    std::thread thread;
-};
-
-} // namespace tamo::test
 
 namespace
 {
