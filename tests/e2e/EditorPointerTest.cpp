@@ -84,9 +84,8 @@ protected:
 
     juce::String text (const juce::String& name)
     {
-        for (auto* parameter : plugin->getParameters())
-            if (parameter->getName (64) == name)
-                return parameter->getCurrentValueAsText();
+        if (auto* parameter = tamo::test::findParameter (*plugin, name))
+            return parameter->getCurrentValueAsText();
         return "no parameter " + name;
     }
 

@@ -115,25 +115,14 @@ protected:
 
     static juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name)
     {
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName (64) == name)
-                return parameter;
-        return nullptr;
+        return tamo::test::findParameter (instance, name);
     }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::PluginDescription> description;
 };
 
-juce::AudioBuffer<float> noise (int channels, int samples, float level)
-{
-    juce::Random random (42);
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
-}
+using tamo::test::noise;
 } // namespace
 
 // With another plug-in listed first, Hushwell is still the one found; a plug-in that is not there

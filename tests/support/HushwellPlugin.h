@@ -61,4 +61,24 @@ inline PluginLookup findHushwell (juce::AudioPluginFormat& format, const juce::S
                        + (seen.isEmpty() ? juce::String ("nothing") : seen.joinIntoString (", "));
     return lookup;
 }
+
+/** The hosted plug-in's parameter of this name (as the host shows it), or null. */
+inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+/** White noise at a level, the same on every platform and in every run (a fixed seed). */
+inline juce::AudioBuffer<float> noise (int channels, int samples, float level)
+{
+    juce::Random random (42);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
 } // namespace tamo::test

@@ -22,6 +22,8 @@
 namespace
 {
 using tamo::test::Checks;
+using tamo::test::findParameter;
+using tamo::test::noise;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512; // the renderer's default block size
@@ -56,24 +58,6 @@ bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buff
         return false;
     stream.release();
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
-}
-
-juce::AudioBuffer<float> noise (int channels, int samples, float level)
-{
-    juce::Random random (42);
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
 }
 
 /** Runs the signal through the plug-in in the renderer's blocks and returns the largest difference
