@@ -27,6 +27,17 @@ juce::String readSettingsFile (const juce::File& file)
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
+// A VST3 host asks the wrapper to check every size; the wrapper divides the width by the ratio in
+// single precision and takes the smallest whole height that contains the result, so 560 / (7 / 6)
+// comes out a hair above 480 and the window opens one pixel too tall. The next float above the
+// ratio keeps that quotient at or below the true height for every exact size from 75 % to 200 %,
+// while rounding in double precision (JUCE's own constrainer) still gives the same sizes.
+double hostSafeAspectRatio (int width, int height)
+{
+    const auto ratio = static_cast<float> (static_cast<double> (width) / static_cast<double> (height));
+    return static_cast<double> (std::nextafter (ratio, 2.0f * ratio));
+}
+
 void writeSettingsFile (const juce::File& file, const juce::String& text)
 {
     // Failures are ignored: the editor goes on with what it has. A folder in the file's place is
@@ -171,14 +182,20 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
                      juce::roundToInt (static_cast<float> (baseWidth) * maxScale),
                      juce::roundToInt (static_cast<float> (baseHeight) * maxScale));
     if (auto* sizeLimits = getConstrainer())
-        sizeLimits->setFixedAspectRatio (static_cast<double> (baseWidth) / static_cast<double> (baseHeight));
+        sizeLimits->setFixedAspectRatio (hostSafeAspectRatio (baseWidth, baseHeight));
     corner = std::make_unique<Corner> (this, getConstrainer());
     corner->theme = &theme;
     addAndMakeVisible (*corner);
     constructing = false;
 
-    setSize (juce::roundToInt (static_cast<float> (baseWidth) * scale),
-             juce::roundToInt (static_cast<float> (baseHeight) * scale));
+    // Setting the limits has already grown the empty editor to the smallest size while resized()
+    // was held back; at that size setSize() changes nothing and would not lay the window out.
+    const int initialWidth = juce::roundToInt (static_cast<float> (baseWidth) * scale);
+    const int initialHeight = juce::roundToInt (static_cast<float> (baseHeight) * scale);
+    if (getWidth() == initialWidth && getHeight() == initialHeight)
+        resized();
+    else
+        setSize (initialWidth, initialHeight);
 
     auto& diagnostics = core::Diagnostics::instance();
     const int open = ++diagnostics.editorCount;
