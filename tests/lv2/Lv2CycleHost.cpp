@@ -5,6 +5,7 @@
 //                                                    instantiate with exactly the features and options
 //                                                    Audacity 3.2 offers, process IN in its blocks and
 //                                                    compare with EXPECTED sample for sample
+//   lv2_cycle_host compare A.wav B.wav               same length, channels and samples, bit for bit
 // Exit code 0 on success; every failure says what on stderr.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -259,8 +260,42 @@ int fail (const std::string& message)
 }
 } // namespace
 
+/** Reads a whole sound file as interleaved floats; false when it cannot be read. */
+bool readSound (const char* path, SF_INFO& info, std::vector<float>& samples)
+{
+    info = {};
+    SNDFILE* file = sf_open (path, SFM_READ, &info);
+    if (file == nullptr)
+        return false;
+    samples.assign ((size_t) (info.frames * info.channels), 0.0f);
+    const auto read = sf_readf_float (file, samples.data(), info.frames);
+    sf_close (file);
+    return read == info.frames;
+}
+
+int compareSounds (const char* first, const char* second)
+{
+    SF_INFO a{}, b{};
+    std::vector<float> x, y;
+    if (! readSound (first, a, x) || ! readSound (second, b, y))
+        return fail (std::string ("cannot read ") + first + " or " + second);
+    if (a.frames != b.frames || a.channels != b.channels || a.samplerate != b.samplerate)
+        return fail ("the files differ in length, channels or rate");
+    size_t differing = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::memcmp (&x[i], &y[i], sizeof (float)) != 0)
+            ++differing;
+    if (differing != 0)
+        return fail (std::to_string (differing) + " of " + std::to_string (x.size()) + " samples differ");
+    std::printf ("ok: %s equals %s bit for bit (%lld frames)\n", first, second, (long long) a.frames);
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
+    if (argc == 4 && std::string (argv[1]) == "compare")
+        return compareSounds (argv[2], argv[3]);
+
     if (argc < 4)
         return fail ("usage: lv2_cycle_host cycles|exit-alive|audacity BUNDLE URI [ROUNDS | IN.wav OUT.wav]");
     const std::string mode = argv[1];
@@ -350,21 +385,7 @@ int main (int argc, char** argv)
         if (argc == 6)
             return 0;
 
-        SF_INFO expectedInfo{};
-        SNDFILE* expectedFile = sf_open (argv[6], SFM_READ, &expectedInfo);
-        if (expectedFile == nullptr || expectedInfo.frames != info.frames || expectedInfo.channels != info.channels)
-            return fail (std::string ("cannot read ") + argv[6] + " or its length differs");
-        std::vector<float> expected (processed.size());
-        sf_readf_float (expectedFile, expected.data(), expectedInfo.frames);
-        sf_close (expectedFile);
-        size_t differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i)
-            if (std::memcmp (&expected[i], &processed[i], sizeof (float)) != 0)
-                ++differing;
-        if (differing != 0)
-            return fail (std::to_string (differing) + " samples differ from " + argv[6]);
-        std::printf ("ok: equal to %s bit for bit\n", argv[6]);
-        return 0;
+        return compareSounds (argv[5], argv[6]);
     }
 
     return fail ("unknown mode " + mode);
