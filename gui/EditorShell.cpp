@@ -1,4 +1,5 @@
 #include "gui/EditorShell.h"
+#include "core/ProcessExit.h"
 
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
@@ -93,11 +94,17 @@ void EditorShell::Corner::paint (juce::Graphics& g)
 
 void EditorShell::UiBeatTimer::timerCallback()
 {
+    const core::ProcessExit::CallbackScope scope;
+    if (! scope.proceed)
+        return;
     core::Diagnostics::instance().lastUiBeatMs = core::platform::tickMs();
 }
 
 void EditorShell::DebounceTimer::timerCallback()
 {
+    const core::ProcessExit::CallbackScope scope;
+    if (! scope.proceed)
+        return;
     stopTimer();
     if (callback)
         callback();
@@ -117,6 +124,8 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
     , presetPanel (processor.presetManager, theme)
     , tooltipLayer (theme)
 {
+    core::ProcessExit::arm();
+
     // The processor keeps the typefaces once an editor has been open, so reopening does not parse them again.
     if (processor.typefaceCacheHolder == nullptr)
         processor.typefaceCacheHolder = std::make_shared<juce::SharedResourcePointer<TypefaceCache>>();
