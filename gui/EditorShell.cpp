@@ -1,4 +1,5 @@
 #include "gui/EditorShell.h"
+#include "core/ProcessExit.h"
 
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
@@ -25,6 +26,17 @@ juce::String readSettingsFile (const juce::File& file)
     if (! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
         return {};
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+// A VST3 host asks the wrapper to check every size; the wrapper divides the width by the ratio in
+// single precision and takes the smallest whole height that contains the result, so 560 / (7 / 6)
+// comes out a hair above 480 and the window opens one pixel too tall. The next float above the
+// ratio keeps that quotient at or below the true height for every exact size from 75 % to 200 %,
+// while rounding in double precision (JUCE's own constrainer) still gives the same sizes.
+double hostSafeAspectRatio (int width, int height)
+{
+    const auto ratio = static_cast<float> (static_cast<double> (width) / static_cast<double> (height));
+    return static_cast<double> (std::nextafter (ratio, 2.0f * ratio));
 }
 
 void writeSettingsFile (const juce::File& file, const juce::String& text)
@@ -82,11 +94,17 @@ void EditorShell::Corner::paint (juce::Graphics& g)
 
 void EditorShell::UiBeatTimer::timerCallback()
 {
+    const core::ProcessExit::CallbackScope scope;
+    if (! scope.proceed)
+        return;
     core::Diagnostics::instance().lastUiBeatMs = core::platform::tickMs();
 }
 
 void EditorShell::DebounceTimer::timerCallback()
 {
+    const core::ProcessExit::CallbackScope scope;
+    if (! scope.proceed)
+        return;
     stopTimer();
     if (callback)
         callback();
@@ -106,6 +124,8 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
     , presetPanel (processor.presetManager, theme)
     , tooltipLayer (theme)
 {
+    core::ProcessExit::arm();
+
     // The processor keeps the typefaces once an editor has been open, so reopening does not parse them again.
     if (processor.typefaceCacheHolder == nullptr)
         processor.typefaceCacheHolder = std::make_shared<juce::SharedResourcePointer<TypefaceCache>>();
@@ -171,14 +191,20 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
                      juce::roundToInt (static_cast<float> (baseWidth) * maxScale),
                      juce::roundToInt (static_cast<float> (baseHeight) * maxScale));
     if (auto* sizeLimits = getConstrainer())
-        sizeLimits->setFixedAspectRatio (static_cast<double> (baseWidth) / static_cast<double> (baseHeight));
+        sizeLimits->setFixedAspectRatio (hostSafeAspectRatio (baseWidth, baseHeight));
     corner = std::make_unique<Corner> (this, getConstrainer());
     corner->theme = &theme;
     addAndMakeVisible (*corner);
     constructing = false;
 
-    setSize (juce::roundToInt (static_cast<float> (baseWidth) * scale),
-             juce::roundToInt (static_cast<float> (baseHeight) * scale));
+    // Setting the limits has already grown the empty editor to the smallest size while resized()
+    // was held back; at that size setSize() changes nothing and would not lay the window out.
+    const int initialWidth = juce::roundToInt (static_cast<float> (baseWidth) * scale);
+    const int initialHeight = juce::roundToInt (static_cast<float> (baseHeight) * scale);
+    if (getWidth() == initialWidth && getHeight() == initialHeight)
+        resized();
+    else
+        setSize (initialWidth, initialHeight);
 
     auto& diagnostics = core::Diagnostics::instance();
     const int open = ++diagnostics.editorCount;

@@ -1,4 +1,5 @@
 #include "gui/HeaderBar.h"
+#include "core/ProcessExit.h"
 
 #include "gui/Links.h"
 #include "gui/Typography.h"
@@ -370,7 +371,12 @@ void HeaderBar::paint (juce::Graphics& g)
 
 void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
 
-void HeaderBar::timerCallback() { refresh(); }
+void HeaderBar::timerCallback()
+{
+    const core::ProcessExit::CallbackScope scope;
+    if (scope.proceed)
+        refresh();
+}
 
 //==============================================================================
 juce::PopupMenu HeaderBar::buildSettingsMenu()

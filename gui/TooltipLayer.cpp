@@ -1,4 +1,5 @@
 #include "gui/TooltipLayer.h"
+#include "core/ProcessExit.h"
 
 #include "gui/Typography.h"
 
@@ -69,6 +70,9 @@ void TooltipLayer::setHelpMode (bool shouldBeOn)
 
 void TooltipLayer::timerCallback()
 {
+    const core::ProcessExit::CallbackScope scope;
+    if (! scope.proceed)
+        return;
     stopTimer();
     if (! pendingHide)
         show();

@@ -1,4 +1,5 @@
 #include "gui/zirivirez/Front.h"
+#include "core/ProcessExit.h"
 
 #include "gui/Toggle.h"
 #include "gui/Typography.h"
@@ -138,6 +139,9 @@ void Front::addStateBox (const juce::String& id, std::function<bool()> isOn)
 
 void Front::timerCallback()
 {
+    const core::ProcessExit::CallbackScope scope;
+    if (! scope.proceed)
+        return;
     bool historyChanged = false;
     for (auto& entry : stateBoxPredicates)
     {

@@ -1,4 +1,5 @@
 #include "gui/zirivirez/GainReductionView.h"
+#include "core/ProcessExit.h"
 
 #include <cmath>
 
@@ -19,7 +20,12 @@ GainReductionView::GainReductionView (const Layout& layoutToUse, const WindowSpe
     startTimer (intervalMs);
 }
 
-void GainReductionView::timerCallback() { tick (juce::Time::getMillisecondCounterHiRes()); }
+void GainReductionView::timerCallback()
+{
+    const core::ProcessExit::CallbackScope scope;
+    if (scope.proceed)
+        tick (juce::Time::getMillisecondCounterHiRes());
+}
 
 void GainReductionView::tick (double nowMs)
 {

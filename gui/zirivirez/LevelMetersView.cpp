@@ -1,4 +1,5 @@
 #include "gui/zirivirez/LevelMetersView.h"
+#include "core/ProcessExit.h"
 
 #include <cmath>
 
@@ -22,7 +23,12 @@ float LevelMetersView::floorDb() const
     return std::min (bottom, top) - 1.0f;
 }
 
-void LevelMetersView::timerCallback() { tick (juce::Time::getMillisecondCounterHiRes()); }
+void LevelMetersView::timerCallback()
+{
+    const core::ProcessExit::CallbackScope scope;
+    if (scope.proceed)
+        tick (juce::Time::getMillisecondCounterHiRes());
+}
 
 void LevelMetersView::tick (double nowMs)
 {

@@ -1,4 +1,5 @@
 #include "gui/zirivirez/Plate.h"
+#include "core/ProcessExit.h"
 
 #include "gui/zirivirez/Lanczos.h"
 
@@ -303,6 +304,9 @@ void Plate::paintFace (juce::Graphics& g, juce::Rectangle<int> bounds)
 
 void Plate::timerCallback()
 {
+    const core::ProcessExit::CallbackScope scope;
+    if (! scope.proceed)
+        return;
     stopTimer();
     if (juce::Time::getMillisecondCounter() - lastSizeChangeMs < 240)
     {

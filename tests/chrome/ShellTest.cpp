@@ -113,6 +113,10 @@ TEST_F (ShellTest, TheScaleFileWinsOverTheStateWhenItIsPlausible)
         EXPECT_EQ (editor->getWidth(), c.width)
             << (c.fileText != nullptr ? c.fileText : "no file") << " / " << c.stateScale;
         EXPECT_EQ (editor->getHeight(), c.height);
+        EXPECT_EQ (editor->content.getTransform(),
+                   juce::AffineTransform::scale (static_cast<float> (c.width) / 560.0f,
+                                                 static_cast<float> (c.height) / 480.0f))
+            << "the chrome is scaled to the size it opens at";
         editor->scaleSaveTimer.stopTimer();
         scaleFile().deleteFile(); // closing writes the scale
     }

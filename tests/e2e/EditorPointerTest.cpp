@@ -61,6 +61,7 @@ protected:
         editor->setVisible (true);
         pump (1500);
         ASSERT_EQ (editor->getWidth(), 560) << "the editor opens at its base size";
+        ASSERT_EQ (editor->getHeight(), 480) << "the editor opens at its base size";
     }
 
     void TearDown() override

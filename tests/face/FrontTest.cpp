@@ -299,4 +299,116 @@ TEST_F (EditorFixture, NoChromePaintsOverThePhotograph)
         EXPECT_EQ (differing, 0) << "at scale " << scale << ", first at " << firstDifference.toString();
     }
 }
+namespace
+{
+/** Where every live part of the editor lies, in the editor window's own coordinates. */
+std::vector<juce::Rectangle<float>> liveAreas (plugins::hushwell::Editor& editor)
+{
+    std::vector<juce::Component*> parts;
+    for (auto& knob : editor.front.getKnobs())
+    {
+        parts.push_back (knob.get());
+        parts.push_back (knob->getValueChip());
+    }
+    for (auto& window : editor.front.getWindows())
+        parts.push_back (window.get());
+    for (auto& toggle : editor.front.getFooterToggles())
+        parts.push_back (toggle.get());
+    parts.push_back (&editor.headerBar.presetBox);
+
+    std::vector<juce::Rectangle<float>> areas;
+    for (auto* part : parts)
+        areas.push_back (editor.getLocalArea (part, part->getLocalBounds().toFloat()));
+    return areas;
+}
+
+/** Mean difference per colour channel of two images of one size, 0 … 255. */
+double meanDifference (const juce::Image& a, const juce::Image& b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                   + std::abs (p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * a.getWidth() * a.getHeight());
+}
+} // namespace
+
+TEST_F (EditorFixture, EverySizeOpensAsTheBaseEditorScaledWhereverTheScaleComesFrom)
+{
+    const auto scaleFile =
+        folder.get().getChildFile ("Tamo Audio").getChildFile ("Hushwell").getChildFile ("ui-scale.txt");
+    std::vector<juce::Rectangle<float>> baseAreas;
+    juce::Image baseImage;
+    {
+        auto base = std::make_unique<Editor> (*processor);
+        ASSERT_EQ (base->getBounds(), Rectangle<int> (0, 0, 560, 480));
+        baseAreas = liveAreas (*base);
+        baseImage = snapshot (*base);
+        base->scaleSaveTimer.stopTimer();
+    }
+
+    enum class Source
+    {
+        menu,
+        drag,
+        file,
+        state
+    };
+    for (const float scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        juce::Image resizedImage; // the editor opened at 100 % and then resized, as the menu does
+        for (const auto source : { Source::menu, Source::drag, Source::file, Source::state })
+        {
+            const auto what =
+                juce::String (scale) + " from the " + std::array{ "menu", "drag", "file", "state" }[(size_t) source];
+            scaleFile.deleteFile();
+            processor->stateManager.editorScale = 1.0f;
+            if (source == Source::file)
+            {
+                ASSERT_TRUE (scaleFile.getParentDirectory().createDirectory());
+                ASSERT_TRUE (scaleFile.replaceWithText (juce::String (scale, 4)));
+            }
+            if (source == Source::state)
+                processor->stateManager.editorScale = scale;
+
+            auto editor = std::make_unique<Editor> (*processor);
+            const int width = juce::roundToInt (560.0f * scale), height = juce::roundToInt (480.0f * scale);
+            if (source == Source::menu)
+                editor->headerBar.onScaleChosen (scale);
+            if (source == Source::drag)
+                editor->setBoundsConstrained ({ 0, 0, width, height });
+            ASSERT_EQ (editor->getBounds(), Rectangle<int> (0, 0, width, height)) << what;
+
+            const auto areas = liveAreas (*editor);
+            ASSERT_EQ (areas.size(), baseAreas.size());
+            for (size_t i = 0; i < areas.size(); ++i)
+            {
+                const auto expected = baseAreas[i] * scale;
+                EXPECT_NEAR (areas[i].getX(), expected.getX(), 0.01f) << what << ", part " << i;
+                EXPECT_NEAR (areas[i].getY(), expected.getY(), 0.01f) << what << ", part " << i;
+                EXPECT_NEAR (areas[i].getWidth(), expected.getWidth(), 0.01f) << what << ", part " << i;
+                EXPECT_NEAR (areas[i].getHeight(), expected.getHeight(), 0.01f) << what << ", part " << i;
+            }
+
+            // The picture equals the resized editor's, and is the base editor's resampled to this
+            // size but for fine detail (a misplaced live layer at 75 % measured 2.2, a right one 0.8).
+            const auto image = snapshot (*editor);
+            if (source == Source::menu)
+                resizedImage = image;
+            else
+                EXPECT_LT (meanDifference (image, resizedImage), 0.01) << what;
+            EXPECT_LT (
+                meanDifference (image, baseImage.rescaled (width, height, juce::Graphics::highResamplingQuality)), 3.0)
+                << what;
+
+            editor->scaleSaveTimer.stopTimer();
+            editor.reset();
+        }
+    }
+    scaleFile.deleteFile();
+}
 } // namespace tamo::test

@@ -1,7 +1,7 @@
 // A small host for driving the plug-in's editor through a real X server: loads the built
 // plug-in, plays a WAV file through it in real time on its own thread, shows the editor in a
-// window at the screen's top-left corner and writes the parameters to a status file ten times a
-// second. Stops when the stop file appears.
+// window at the screen's top-left corner and writes the parameters and the editor's size to a
+// status file ten times a second. Stops when the stop file appears.
 // Usage: hushwell_editor_host <VST3|LV2> <plug-in bundle> <signal.wav> <status file> <stop file>
 
 #include "support/HushwellPlugin.h"
@@ -139,8 +139,10 @@ private:
 class StatusWriter : public juce::Timer
 {
 public:
-    StatusWriter (juce::AudioPluginInstance& pluginToUse, juce::File statusFile, juce::File stopFile)
+    StatusWriter (juce::AudioPluginInstance& pluginToUse, juce::Component& editorToWatch, juce::File statusFile,
+                  juce::File stopFile)
         : plugin (pluginToUse)
+        , editor (editorToWatch)
         , status (std::move (statusFile))
         , stop (std::move (stopFile))
     {
@@ -152,6 +154,7 @@ public:
         juce::String text;
         for (auto* parameter : plugin.getParameters())
             text << parameter->getName (64) << "=" << juce::String (parameter->getValue(), 4) << "\n";
+        text << "editor=" << editor.getWidth() << "x" << editor.getHeight() << "\n";
         const auto temporary = status.getSiblingFile (status.getFileName() + ".tmp");
         if (temporary.replaceWithText (text))
             temporary.moveFileTo (status);
@@ -162,6 +165,7 @@ public:
 
 private:
     juce::AudioPluginInstance& plugin;
+    juce::Component& editor;
     juce::File status, stop;
 };
 } // namespace
@@ -213,7 +217,7 @@ int main (int argc, char** argv)
         Player player (*plugin, signal);
         player.startThread();
         auto window = std::make_unique<HostWindow> (editor);
-        StatusWriter writer (*plugin, juce::File (argv[4]), juce::File (argv[5]));
+        StatusWriter writer (*plugin, *editor, juce::File (argv[4]), juce::File (argv[5]));
         juce::MessageManager::getInstance()->runDispatchLoop();
         player.stopThread (2000);
         window.reset();

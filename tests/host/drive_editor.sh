@@ -33,6 +33,11 @@ click() { xdotool mousemove "$1" "$2" click 1; }
 
 for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
 [ -s "$work/status" ] || fail "the host did not start"
+expect_size() {
+    for _ in $(seq 20); do [ "$(value editor | tr -d '\r')" = "$1" ] && { echo "ok: $2 ($1)"; return 0; }; sleep 0.1; done
+    fail "$2: the editor is $(value editor), not $1"
+}
+expect_size 560x480 "the editor opens at its base size"
 sleep 3 # a few seconds of history in the gain-reduction window
 import -window root "$shots/e2e-1-playing.png"
 is_clip_red || fail "the first, louder second lit no clip lamp"

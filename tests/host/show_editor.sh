@@ -25,7 +25,15 @@ TTL
 for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
 [ -s "$work/status" ] || { echo "FAIL: the host did not start"; cat "$work/host.log"; exit 1; }
 sleep 1.5
+size="$(sed -n 's/^editor=//p' "$work/status" | tr -d '\r')"
+[ "$size" = "560x480" ] || { echo "FAIL: the $format editor opened at $size, not 560x480"; cat "$work/host.log"; exit 1; }
+echo "ok: the $format editor opened at $size"
+# The lamp stays lit once lit; on a busy machine the first paint may come late.
+for _ in $(seq 40); do
+    rgb="$(import -window root -crop 1x1+488+71 -depth 8 txt:- | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')"
+    echo "$rgb" | awk '{ exit !($1 > 170 && $2 < 140) }' && break
+    sleep 0.25
+done
 import -window root -crop 560x480+0+0 "$shot"
-rgb="$(import -window root -crop 1x1+488+71 -depth 8 txt:- | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')"
 echo "$rgb" | awk '{ exit !($1 > 170 && $2 < 140) }' || { echo "FAIL: no lit clip lamp at the meter window ($rgb)"; cat "$work/host.log"; exit 1; }
 echo "ok: the $format editor shows the panel with live meters"

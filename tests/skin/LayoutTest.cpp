@@ -42,7 +42,7 @@ TEST (LayoutTest, EmbeddedLayoutReadsAsDesigned)
 
     EXPECT_EQ (layout.power.id, "power");
     EXPECT_TRUE (layout.power.hasStateBox);
-    expectRect (layout.power.stateBox, 32, 552, 20, 24);
+    expectRect (layout.power.stateBox, 32, 548, 52, 32);
     EXPECT_EQ (layout.prev.id, "prev");
     EXPECT_FALSE (layout.settings.hasStateBox);
     ASSERT_EQ (layout.footerItems.size(), 1u);

@@ -350,10 +350,11 @@ void PlateArtwork::roundButton (juce::Graphics& g, juce::Image& canvas, Point<fl
 void PlateArtwork::paintHeader (juce::Graphics& g, juce::Image& canvas, bool lit) const
 {
     // Product name, printed at the left of the header strip.
+    // The kind of effect sits under the name, letter-spaced, well clear of the preset display.
     const auto nameFont = font (false, 19.0f).withExtraKerningFactor (0.02f);
-    engrave (g, "Hushwell", nameFont, 26.0f, 38.0f, juce::Justification::left, ink);
-    engrave (g, "de-esser", font (false, 9.0f), 26.0f + nameFont.getStringWidthFloat ("Hushwell") + 5.0f, 38.0f,
-             juce::Justification::left, inkLight);
+    engrave (g, "Hushwell", nameFont, 26.0f, 35.0f, juce::Justification::left, ink);
+    engrave (g, "de-esser", font (true, 11.5f).withExtraKerningFactor (0.12f), 27.0f, 51.0f, juce::Justification::left,
+             inkLight);
 
     // Preset display: a recessed window with the arrows at its ends.
     const auto box = layout.preset.box;
@@ -719,10 +720,16 @@ void PlateArtwork::paintFooter (juce::Graphics& g, juce::Image& canvas, bool lit
             juce::ColourGradient (Colour (0xffffffff), c.x - 2.5f, c.y, Colour (0xff8c9692), c.x + 2.5f, c.y, false));
         g.fillPath (leverShape);
 
-        const auto f = font (false, 9.5f);
-        engrave (g, "on", f, c.x + r + 6.0f, c.y - 3.0f, juce::Justification::left, inkLight);
-        engrave (g, "off", f, c.x + r + 6.0f, c.y + 10.0f, juce::Justification::left, inkLight);
-        engrave (g, "power", font (false, 11.0f), c.x + r + 26.0f, c.y + 4.0f, juce::Justification::left, ink);
+        // The word for the switch's position stands out dark and bold, the other one recedes; both
+        // lie inside the power state box, so they change with the lever.
+        const auto chosen = font (true, 10.5f);
+        const auto other = font (false, 10.5f);
+        const auto faded = inkLight.withMultipliedAlpha (0.7f);
+        engrave (g, "on", lit ? chosen : other, c.x + r + 6.0f, c.y - 3.0f, juce::Justification::left,
+                 lit ? ink : faded);
+        engrave (g, "off", lit ? other : chosen, c.x + r + 6.0f, c.y + 10.5f, juce::Justification::left,
+                 lit ? faded : ink);
+        engrave (g, "power", font (false, 11.0f), c.x + r + 31.0f, c.y + 4.0f, juce::Justification::left, ink);
     }
 
     // Footer toggles: raised pills with a lamp.

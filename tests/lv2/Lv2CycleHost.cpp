@@ -1,0 +1,392 @@
+// A bare LV2 host on lilv, for what a DAW does around the plug-in rather than with it:
+//   lv2_cycle_host cycles BUNDLE URI ROUNDS          create, run and free instances again and again
+//   lv2_cycle_host exit-alive BUNDLE URI             leave the process with instances still running
+//   lv2_cycle_host audacity BUNDLE URI IN.wav OUT.wav [EXPECTED.wav]
+//                                                    instantiate with exactly the features and options
+//                                                    Audacity 3.2 offers, process IN in its blocks and
+//                                                    compare with EXPECTED sample for sample
+//   lv2_cycle_host compare A.wav B.wav               same length, channels and samples, bit for bit
+// Exit code 0 on success; every failure says what on stderr.
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/log/log.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+#include <sndfile.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+/** The URID map every host keeps: one number per URI, from 1. */
+struct UridTable
+{
+    std::vector<std::string> uris;
+
+    LV2_URID map (const char* uri)
+    {
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri)
+                return static_cast<LV2_URID> (i + 1);
+        uris.emplace_back (uri);
+        return static_cast<LV2_URID> (uris.size());
+    }
+
+    static LV2_URID mapCallback (LV2_URID_Map_Handle handle, const char* uri)
+    {
+        return static_cast<UridTable*> (handle)->map (uri);
+    }
+
+    static const char* unmapCallback (LV2_URID_Unmap_Handle handle, LV2_URID urid)
+    {
+        auto& table = *static_cast<UridTable*> (handle);
+        return urid >= 1 && urid <= table.uris.size() ? table.uris[urid - 1].c_str() : nullptr;
+    }
+};
+
+int printLog (LV2_Log_Handle, LV2_URID, const char* format, ...)
+{
+    va_list args;
+    va_start (args, format);
+    const int n = std::vfprintf (stderr, format, args);
+    va_end (args);
+    return n;
+}
+
+int vprintLog (LV2_Log_Handle, LV2_URID, const char* format, va_list args)
+{
+    return std::vfprintf (stderr, format, args);
+}
+
+/** What the host offers at instantiation. "ordinary" is what jalv and Ardour give; "audacity"
+    copies Audacity 3.2's LV2 host, whose block-length options are size_t values typed as atom:Int. */
+struct HostFeatures
+{
+    explicit HostFeatures (bool likeAudacity)
+    {
+        map = { &urids, UridTable::mapCallback };
+        unmap = { &urids, UridTable::unmapCallback };
+        log = { nullptr, printLog, vprintLog };
+
+        const auto atomInt = urids.map (LV2_ATOM__Int);
+        const auto atomFloat = urids.map (LV2_ATOM__Float);
+        auto add = [this] (LV2_URID key, uint32_t size, LV2_URID type, const void* value) {
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, key, size, type, value });
+        };
+        if (likeAudacity)
+        {
+            add (urids.map (LV2_BUF_SIZE__sequenceSize), sizeof (sequenceSize), atomInt, &sequenceSize);
+            add (urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (minBlock), atomInt, &minBlock);
+            add (urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (maxBlock), atomInt, &maxBlock);
+            add (urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (nominalBlock), atomInt, &nominalBlock);
+            add (urids.map (LV2_PARAMETERS__sampleRate), sizeof (sampleRate), atomFloat, &sampleRate);
+        }
+        else
+        {
+            add (urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (maxBlock32), atomInt, &maxBlock32);
+            add (urids.map (LV2_PARAMETERS__sampleRate), sizeof (sampleRate), atomFloat, &sampleRate);
+        }
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+
+        auto feature = [this] (const char* uri, void* data) { features.push_back ({ uri, data }); };
+        if (likeAudacity)
+        {
+            feature (LV2_UI__noUserResize, nullptr);
+            feature (LV2_UI__fixedSize, nullptr);
+            feature (LV2_UI__idleInterface, nullptr);
+            feature (LV2_UI_PREFIX "makeResident", nullptr);
+            feature (LV2_BUF_SIZE__boundedBlockLength, nullptr);
+            feature (LV2_BUF_SIZE__fixedBlockLength, nullptr);
+            feature (LV2_OPTIONS__options, options.data());
+            feature (LV2_URID__map, &map);
+            feature (LV2_URID__unmap, &unmap);
+            feature (LV2_LOG__log, &log);
+        }
+        else
+        {
+            feature (LV2_URID__map, &map);
+            feature (LV2_URID__unmap, &unmap);
+            feature (LV2_OPTIONS__options, options.data());
+            feature (LV2_BUF_SIZE__boundedBlockLength, nullptr);
+        }
+        for (auto& f : features)
+            pointers.push_back (&f);
+        pointers.push_back (nullptr);
+    }
+
+    UridTable urids;
+    LV2_URID_Map map{};
+    LV2_URID_Unmap unmap{};
+    LV2_Log_Log log{};
+    int sequenceSize = 8192;
+    size_t minBlock = 1, maxBlock = 512, nominalBlock = 512;
+    int32_t maxBlock32 = 512;
+    float sampleRate = 48000.0f;
+    std::vector<LV2_Options_Option> options;
+    std::vector<LV2_Feature> features;
+    std::vector<const LV2_Feature*> pointers;
+};
+
+/** One running instance with every port connected to buffers of its own. */
+class Instance
+{
+public:
+    Instance (LilvWorld* world, const LilvPlugin* plugin, HostFeatures& host, int blockToUse)
+        : block (blockToUse)
+    {
+        instance = lilv_plugin_instantiate (plugin, host.sampleRate, host.pointers.data());
+        if (instance == nullptr)
+            return;
+
+        LilvNode* audioPort = lilv_new_uri (world, LV2_CORE__AudioPort);
+        LilvNode* controlPort = lilv_new_uri (world, LV2_CORE__ControlPort);
+        LilvNode* inputPort = lilv_new_uri (world, LV2_CORE__InputPort);
+        LilvNode* atomPort = lilv_new_uri (world, LV2_ATOM__AtomPort);
+        const auto ports = lilv_plugin_get_num_ports (plugin);
+        controls.resize (ports, 0.0f);
+        atoms.resize (ports);
+        audio.resize (ports);
+        for (uint32_t i = 0; i < ports; ++i)
+        {
+            const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+            const bool isInput = lilv_port_is_a (plugin, port, inputPort);
+            if (lilv_port_is_a (plugin, port, audioPort))
+            {
+                audio[i].assign ((size_t) block, 0.0f);
+                lilv_instance_connect_port (instance, i, audio[i].data());
+                (isInput ? inputs : outputs).push_back (&audio[i]);
+            }
+            else if (lilv_port_is_a (plugin, port, controlPort))
+            {
+                LilvNode* value = nullptr;
+                lilv_port_get_range (plugin, port, &value, nullptr, nullptr);
+                controls[i] = value != nullptr ? lilv_node_as_float (value) : 0.0f;
+                lilv_node_free (value);
+                lilv_instance_connect_port (instance, i, &controls[i]);
+            }
+            else if (lilv_port_is_a (plugin, port, atomPort))
+            {
+                atoms[i].assign (8192, 0);
+                auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atoms[i].data());
+                sequence->atom.type = host.urids.map (LV2_ATOM__Sequence);
+                sequence->atom.size = isInput ? sizeof (LV2_Atom_Sequence_Body) : 8192 - sizeof (LV2_Atom);
+                atomCapacity.push_back ({ i, isInput });
+                lilv_instance_connect_port (instance, i, sequence);
+            }
+        }
+        chunkType = host.urids.map (LV2_ATOM__Chunk);
+        for (auto* node : { audioPort, controlPort, inputPort, atomPort })
+            lilv_node_free (node);
+        lilv_instance_activate (instance);
+    }
+
+    ~Instance()
+    {
+        if (instance == nullptr)
+            return;
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+
+    bool ok() const { return instance != nullptr && ! inputs.empty() && inputs.size() == outputs.size(); }
+    int channels() const { return static_cast<int> (inputs.size()); }
+
+    /** Processes frames interleaved with the given channel count (1 or 2); mono feeds every input. */
+    void process (const float* in, float* out, int frames, int fileChannels)
+    {
+        for (int done = 0; done < frames;)
+        {
+            const int n = std::min (block, frames - done);
+            for (size_t c = 0; c < inputs.size(); ++c)
+                for (int i = 0; i < n; ++i)
+                    (*inputs[c])[(size_t) i] =
+                        in[(size_t) ((done + i) * fileChannels) + std::min<size_t> (c, (size_t) fileChannels - 1)];
+            for (auto [index, isInput] : atomCapacity)
+                if (! isInput)
+                {
+                    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (atoms[index].data());
+                    sequence->atom.type = chunkType;
+                    sequence->atom.size = 8192 - sizeof (LV2_Atom);
+                }
+            lilv_instance_run (instance, (uint32_t) n);
+            for (int c = 0; c < fileChannels; ++c)
+                for (int i = 0; i < n; ++i)
+                    out[(size_t) ((done + i) * fileChannels + c)] = (*outputs[(size_t) c])[(size_t) i];
+            done += n;
+        }
+    }
+
+private:
+    LilvInstance* instance = nullptr;
+    int block;
+    LV2_URID chunkType = 0;
+    std::vector<float> controls;
+    std::vector<std::vector<uint8_t>> atoms;
+    std::vector<std::vector<float>> audio;
+    std::vector<std::vector<float>*> inputs, outputs;
+    std::vector<std::pair<uint32_t, bool>> atomCapacity;
+};
+
+/** Noise with bursts, the same on every run. */
+std::vector<float> testSignal (int frames)
+{
+    std::vector<float> signal ((size_t) frames * 2);
+    uint32_t seed = 12345;
+    for (int i = 0; i < frames; ++i)
+    {
+        const float burst = (i / 4800) % 2 == 0 ? 0.8f : 0.1f;
+        for (int c = 0; c < 2; ++c)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            signal[(size_t) (i * 2 + c)] = burst * (static_cast<float> (seed >> 8) / 8388608.0f - 1.0f);
+        }
+    }
+    return signal;
+}
+
+int fail (const std::string& message)
+{
+    std::fprintf (stderr, "lv2_cycle_host: %s\n", message.c_str());
+    return 1;
+}
+} // namespace
+
+/** Reads a whole sound file as interleaved floats; false when it cannot be read. */
+bool readSound (const char* path, SF_INFO& info, std::vector<float>& samples)
+{
+    info = {};
+    SNDFILE* file = sf_open (path, SFM_READ, &info);
+    if (file == nullptr)
+        return false;
+    samples.assign ((size_t) (info.frames * info.channels), 0.0f);
+    const auto read = sf_readf_float (file, samples.data(), info.frames);
+    sf_close (file);
+    return read == info.frames;
+}
+
+int compareSounds (const char* first, const char* second)
+{
+    SF_INFO a{}, b{};
+    std::vector<float> x, y;
+    if (! readSound (first, a, x) || ! readSound (second, b, y))
+        return fail (std::string ("cannot read ") + first + " or " + second);
+    if (a.frames != b.frames || a.channels != b.channels || a.samplerate != b.samplerate)
+        return fail ("the files differ in length, channels or rate");
+    size_t differing = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::memcmp (&x[i], &y[i], sizeof (float)) != 0)
+            ++differing;
+    if (differing != 0)
+        return fail (std::to_string (differing) + " of " + std::to_string (x.size()) + " samples differ");
+    std::printf ("ok: %s equals %s bit for bit (%lld frames)\n", first, second, (long long) a.frames);
+    return 0;
+}
+
+int main (int argc, char** argv)
+{
+    if (argc == 4 && std::string (argv[1]) == "compare")
+        return compareSounds (argv[2], argv[3]);
+
+    if (argc < 4)
+        return fail ("usage: lv2_cycle_host cycles|exit-alive|audacity BUNDLE URI [ROUNDS | IN.wav OUT.wav]");
+    const std::string mode = argv[1];
+
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, (std::string (argv[2]) + "/").c_str());
+    lilv_world_load_bundle (world, bundle);
+    lilv_node_free (bundle);
+    LilvNode* uri = lilv_new_uri (world, argv[3]);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    lilv_node_free (uri);
+    if (plugin == nullptr)
+        return fail (std::string ("no plug-in ") + argv[3] + " in " + argv[2]);
+
+    const auto signal = testSignal (48000);
+    std::vector<float> output (signal.size());
+
+    if (mode == "cycles")
+    {
+        HostFeatures host (false);
+        const int rounds = argc > 4 ? std::atoi (argv[4]) : 10;
+        for (int round = 0; round < rounds; ++round)
+        {
+            // Two instances overlap; they go in the other order every second round.
+            auto first = std::make_unique<Instance> (world, plugin, host, 512);
+            auto second = std::make_unique<Instance> (world, plugin, host, 256);
+            if (! first->ok() || ! second->ok())
+                return fail ("instantiation failed in round " + std::to_string (round));
+            first->process (signal.data(), output.data(), 9600, 2);
+            second->process (signal.data(), output.data(), 9600, 2);
+            if (round % 2 == 0)
+                first.reset();
+            second.reset();
+            first.reset();
+        }
+        lilv_world_free (world);
+        std::printf ("ok: %d rounds of two instances\n", rounds);
+        return 0;
+    }
+
+    if (mode == "exit-alive")
+    {
+        // What a host does that ends without freeing its plug-ins: the library stays loaded,
+        // instances keep their threads, and the process exits from main.
+        static HostFeatures host (false);
+        auto* first = new Instance (world, plugin, host, 512);
+        auto* second = new Instance (world, plugin, host, 512);
+        if (! first->ok() || ! second->ok())
+            return fail ("instantiation failed");
+        first->process (signal.data(), output.data(), 4800, 2);
+        second->process (signal.data(), output.data(), 4800, 2);
+        std::printf ("ok: leaving with two instances alive\n");
+        return 0;
+    }
+
+    if (mode == "audacity" && (argc == 6 || argc == 7))
+    {
+        HostFeatures host (true);
+        SF_INFO info{};
+        SNDFILE* in = sf_open (argv[4], SFM_READ, &info);
+        if (in == nullptr || info.channels < 1 || info.channels > 2)
+            return fail (std::string ("cannot read ") + argv[4]);
+        std::vector<float> input ((size_t) (info.frames * info.channels));
+        sf_readf_float (in, input.data(), info.frames);
+        sf_close (in);
+        host.sampleRate = (float) info.samplerate;
+
+        std::vector<float> processed (input.size());
+        {
+            Instance instance (world, plugin, host, 512);
+            if (! instance.ok())
+                return fail ("the plug-in did not instantiate with Audacity's features and options");
+            instance.process (input.data(), processed.data(), (int) info.frames, info.channels);
+        }
+
+        SF_INFO outInfo{};
+        outInfo.samplerate = info.samplerate;
+        outInfo.channels = info.channels;
+        outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* out = sf_open (argv[5], SFM_WRITE, &outInfo);
+        if (out == nullptr)
+            return fail (std::string ("cannot write ") + argv[5]);
+        sf_writef_float (out, processed.data(), info.frames);
+        sf_close (out);
+        lilv_world_free (world);
+        std::printf ("ok: processed %lld frames as Audacity would\n", (long long) info.frames);
+        if (argc == 6)
+            return 0;
+
+        return compareSounds (argv[5], argv[6]);
+    }
+
+    return fail ("unknown mode " + mode);
+}

@@ -1,0 +1,102 @@
+#!/bin/sh
+# Debian's Audacity (3.2, LV2 only) with a private HOME on a virtual display: it scans the built
+# bundle, lists Hushwell as a valid effect, applies it to the demo signal through its scripting pipe
+# (mod-script-pipe) and exports 32-bit float WAV; the export must equal hushwell-render's output.
+# Usage (on a display, see run_with_display.sh):
+#   audacity_applies.sh <LV2 bundle> <lv2_cycle_host> <hushwell-render> <hushwell-demo-signal> <screenshot>
+set -u
+bundle="$(realpath "$1")"; compare="$2"; renderer="$3"; demo="$4"; shot="$5"
+command -v audacity >/dev/null || { echo "FAIL: audacity is not installed (scripts/install-deps.sh)"; exit 1; }
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; tail -20 "$work/audacity.log"; exit 1; }
+
+export HOME="$work/home" APPDATA="$work/appdata"
+mkdir -p "$HOME/.lv2" "$HOME/.config/audacity" "$APPDATA"
+cp -r "$bundle" "$HOME/.lv2/"
+# Only our bundle: the plug-in is found by its URI, whatever else the machine has installed.
+export LV2_PATH="$HOME/.lv2"
+
+# The scripting module enabled, no welcome dialog, WAV exported as 32-bit float, and a temporary
+# folder of its own (Audacity's default one is shared by every run and offers recovery).
+module=/usr/lib/audacity/modules/mod-script-pipe.so
+[ -f "$module" ] || fail "no $module"
+cat >"$HOME/.config/audacity/audacity.cfg" <<EOF
+PrefsVersion=1.1.1r1
+[GUI]
+ShowSplashScreen=0
+[Module]
+mod-script-pipe=1
+[ModulePath]
+mod-script-pipe=$module
+[ModuleDateTime]
+mod-script-pipe=$(date -r "$module" +%Y-%m-%dT%H:%M:%S)
+[FileFormats/ExportFormat_SF1_Type]
+WAV_10000=6
+[Directories]
+TempDir=$work/temp
+EOF
+mkdir -p "$work/temp"
+
+"$demo" "$work/demo.wav" >/dev/null || fail "no demo signal"
+"$renderer" "$work/demo.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
+
+# First start: Audacity scans the plug-ins and writes its registry (and shows its welcome, which
+# holds the scripting module back); it is closed once the registry names Hushwell.
+audacity >"$work/audacity.log" 2>&1 &
+pid=$!
+registry="$HOME/.config/audacity/pluginregistry.cfg"
+for _ in $(seq 120); do grep -q "^Path=https://example.org/plugins/hushwell$" "$registry" 2>/dev/null && break; sleep 0.5; done
+grep -A8 "^Path=https://example.org/plugins/hushwell$" "$registry" >"$work/entry" || fail "Hushwell is not in Audacity's plug-in registry"
+sleep 2
+kill "$pid"; wait "$pid" 2>/dev/null
+printf '[GUI]\nShowSplashScreen=0\n' >>"$HOME/.config/audacity/audacity.cfg"
+rm -rf "$work/temp"/*
+
+# Second start, scripted.
+to="/tmp/audacity_script_pipe.to.$(id -u)"; from="/tmp/audacity_script_pipe.from.$(id -u)"
+rm -f "$to" "$from"
+audacity >>"$work/audacity.log" 2>&1 &
+pid=$!
+for _ in $(seq 60); do [ -p "$to" ] && [ -p "$from" ] && break; sleep 0.5; done
+[ -p "$to" ] && [ -p "$from" ] || fail "Audacity opened no scripting pipe"
+sleep 2
+grep -q "^Valid=1" "$work/entry" && grep -q "^Enabled=1" "$work/entry" || fail "Audacity lists Hushwell as incompatible: $(cat "$work/entry")"
+echo "ok: Audacity lists Hushwell as a valid, enabled effect"
+
+exec 3>"$to"
+exec 4<"$from"
+# Sends one command and waits up to a minute for Audacity's answer, which ends with an empty line.
+# Between answers Audacity closes its end of the answer pipe: reading then meets an end of file
+# until the next answer comes.
+command() {
+    printf '%s\n' "$1" >&3
+    answer=""
+    waited=0
+    while [ "$waited" -lt 1200 ]; do
+        if IFS= read -r line <&4; then
+            [ -z "$line" ] && [ -n "$answer" ] && break
+            answer="$answer$line
+"
+        else
+            waited=$((waited + 1))
+            sleep 0.05
+        fi
+    done
+    printf '%s' "$answer" | grep -q "BatchCommand finished: OK" || fail "$1: $answer"
+    echo "ok: $1"
+}
+command "Import2: Filename=$work/demo.wav"
+command "SelectAll:"
+command "Hushwell:"
+mkdir -p "$(dirname "$shot")"
+import -window root "$shot"
+command "Export2: Filename=$work/audacity.wav NumChannels=2" # the demo signal is stereo
+# Exit would ask whether to save the project: ended instead, as the export is complete.
+kill "$pid"; wait "$pid" 2>/dev/null
+pid=""
+
+"$compare" compare "$work/audacity.wav" "$work/rendered.wav" || exit 1
+grep -h "processor CTOR" "$APPDATA/Tamo Audio/diag/"*.log >/dev/null || fail "the plug-in logged no processor"
+echo "ok: Audacity applied Hushwell and its result equals hushwell-render's"
