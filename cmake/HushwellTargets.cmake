@@ -17,3 +17,22 @@ function(hushwell_link_shared_code target)
         $<FILTER:$<TARGET_GENEX_EVAL:Hushwell,$<TARGET_PROPERTY:Hushwell,COMPILE_DEFINITIONS>>,EXCLUDE,JUCE_SHARED_CODE>)
     target_compile_options(${target} PRIVATE ${HUSHWELL_WARNING_FLAGS})
 endfunction()
+
+# A JUCE library of a test host's own: plug-in hosting, and none of the plug-in's code, so that a
+# test loads the built bundle exactly as a DAW does.
+#   hushwell_add_host_juce(<name> MODULES <juce modules...> CODECS <image codecs...> DEFINITIONS <...>)
+function(hushwell_add_host_juce name)
+    cmake_parse_arguments(HOST "" "" "MODULES;CODECS;DEFINITIONS" ${ARGN})
+    add_library(${name} STATIC)
+    target_link_libraries(${name}
+        PRIVATE ${HOST_MODULES}
+        PUBLIC juce::juce_recommended_config_flags ${HOST_CODECS})
+    target_compile_definitions(${name} PUBLIC
+        ${HOST_DEFINITIONS}
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+    target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+endfunction()
