@@ -116,7 +116,8 @@ done
 settle "$tar_root"
 copy_stripped "$standalone" "$tar_root/Hushwell" 755
 copy_stripped "$render" "$tar_root/hushwell-render" 755
-cp "$source_dir/packaging/linux/install.sh" "$source_dir/packaging/linux/uninstall.sh" "$tar_root/"
+cp "$source_dir/packaging/linux/install.sh" "$source_dir/packaging/linux/uninstall.sh" \
+    "$source_dir/packaging/linux/places.sh" "$tar_root/"
 chmod 755 "$tar_root/install.sh" "$tar_root/uninstall.sh" "$tar_root/Hushwell" "$tar_root/hushwell-render"
 find "$tar_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \

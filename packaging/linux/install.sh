@@ -10,20 +10,9 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-scope=user
-case "${1:-}" in
-    "") ;;
-    --system) scope=system ;;
-    -h|--help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) echo "install.sh: unknown option $1 (use --system, or nothing for your own account)" >&2; exit 2 ;;
-esac
-
-if [ "$scope" = system ]; then
-    vst3=/usr/local/lib/vst3 lv2=/usr/local/lib/lv2 bin=/usr/local/bin man=/usr/local/share/man/man1
-else
-    : "${HOME:?install.sh: HOME is not set}"
-    vst3=$HOME/.vst3 lv2=$HOME/.lv2 bin=$HOME/.local/bin man=$HOME/.local/share/man/man1
-fi
+[ -f "$here/places.sh" ] || { echo "install.sh: $here/places.sh is missing; unpack the whole archive again" >&2; exit 1; }
+. "$here/places.sh"
+choose_places "$@"
 
 for item in Hushwell.vst3 Hushwell.lv2 Hushwell hushwell-render man/Hushwell.1 man/hushwell-render.1; do
     if [ ! -e "$here/$item" ]; then

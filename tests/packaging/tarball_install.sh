@@ -16,7 +16,7 @@ tar -xzf "$tarball" -C "$scratch"
 [ "$(ls "$scratch" | wc -l)" -eq 1 ] || fail "the archive has more than one top folder"
 top=$scratch/$(basename "$tarball" .tar.gz)
 for item in Hushwell.vst3 Hushwell.lv2 Hushwell hushwell-render man/hushwell-render.1 man/Hushwell.1 README LICENSE \
-    OFL-Inter.txt OFL-HankenGrotesk.txt install.sh uninstall.sh; do
+    OFL-Inter.txt OFL-HankenGrotesk.txt install.sh uninstall.sh places.sh; do
     [ -e "$top/$item" ] || fail "$item is missing from the archive"
 done
 
