@@ -3,6 +3,8 @@
 // Then, as hosts do that end without tidying up, it leaves main with instances (and an editor)
 // still alive. Run under valgrind by cycle_host.sh.
 // Usage: hushwell_cycle_host <VST3|LV2> <VST3 bundle or LV2 bundle> <rounds>
+#include "support/HushwellPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
@@ -13,20 +15,14 @@ namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& bundle)
 {
-    juce::String identifier = bundle;
-    if (format.getName() == "LV2")
+    const auto lookup = tamo::test::findHushwell (format, bundle, HUSHWELL_LV2_URI);
+    if (lookup.description == nullptr)
     {
-        // Found by its URI: the search also lists every plug-in installed on the machine.
-        const auto uris = format.searchPathsForPlugins (
-            juce::FileSearchPath (juce::File (bundle).getParentDirectory().getFullPathName()), false, false);
-        identifier = uris.contains (HUSHWELL_LV2_URI) ? juce::String (HUSHWELL_LV2_URI) : juce::String();
-    }
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, identifier);
-    if (found.size() != 1)
+        std::cerr << "hushwell_cycle_host: " << lookup.complaint << "\n";
         return nullptr;
+    }
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+    auto instance = format.createInstanceFromDescription (*lookup.description, 48000.0, 256, error);
     if (instance != nullptr)
     {
         instance->setPlayConfigDetails (2, 2, 48000.0, 256);
@@ -59,11 +55,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    if (juce::String (argv[1]) == "VST3")
-        format = std::make_unique<juce::VST3PluginFormat>();
-    else
-        format = std::make_unique<juce::LV2PluginFormat>();
+    const auto format = tamo::test::makeHostFormat (argv[1]);
     const juce::String bundle (argv[2]);
 
     const int rounds = juce::String (argv[3]).getIntValue();

@@ -180,11 +180,7 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI gui;
     const juce::String formatName (argv[1]);
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    if (formatName == "VST3")
-        format = std::make_unique<juce::VST3PluginFormat>();
-    else
-        format = std::make_unique<juce::LV2PluginFormat>();
+    const auto format = tamo::test::makeHostFormat (formatName);
 
     // Hushwell by its LV2 URI or VST3 class: other plug-ins installed on the machine are seen too.
     const auto lookup = tamo::test::findHushwell (*format, juce::String (argv[2]), HUSHWELL_LV2_URI);

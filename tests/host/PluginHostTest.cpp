@@ -20,12 +20,7 @@ struct PluginUnderTest
     friend void PrintTo (const PluginUnderTest& plugin, std::ostream* out) { *out << plugin.formatName; }
 };
 
-std::unique_ptr<juce::AudioPluginFormat> makeFormat (const juce::String& name)
-{
-    if (name == "VST3")
-        return std::make_unique<juce::VST3PluginFormat>();
-    return std::make_unique<juce::LV2PluginFormat>();
-}
+using tamo::test::makeHostFormat;
 
 /** The bundle under test: this build's, or the one the environment names (the packaging tests
     load the copies a package installed). */
@@ -99,7 +94,7 @@ class HostedPlugin : public ::testing::TestWithParam<PluginUnderTest>
 protected:
     void SetUp() override
     {
-        format = makeFormat (GetParam().formatName);
+        format = makeHostFormat (GetParam().formatName);
         auto lookup = scan (*format);
         description = std::move (lookup.description);
         ASSERT_NE (description, nullptr) << lookup.complaint;

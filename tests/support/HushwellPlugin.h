@@ -10,6 +10,14 @@
 
 namespace tamo::test
 {
+/** JUCE's hosting format by name: "VST3", anything else LV2. */
+inline std::unique_ptr<juce::AudioPluginFormat> makeHostFormat (const juce::String& name)
+{
+    if (name == "VST3")
+        return std::make_unique<juce::VST3PluginFormat>();
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
 /** Hushwell's LV2 descriptions carry its URI as their identifier; its VST3 class is named by its
     name and vendor. */
 inline bool isHushwell (const juce::PluginDescription& description, const juce::String& lv2Uri)
