@@ -10,12 +10,16 @@
 
 namespace tamo::test
 {
-/** JUCE's hosting format by name: "VST3", anything else LV2. */
+/** JUCE's hosting format by name: "VST3", anything else LV2 (where LV2 hosting is built). */
 inline std::unique_ptr<juce::AudioPluginFormat> makeHostFormat (const juce::String& name)
 {
-    if (name == "VST3")
-        return std::make_unique<juce::VST3PluginFormat>();
-    return std::make_unique<juce::LV2PluginFormat>();
+#if JUCE_PLUGINHOST_LV2
+    if (name != "VST3")
+        return std::make_unique<juce::LV2PluginFormat>();
+#else
+    juce::ignoreUnused (name);
+#endif
+    return std::make_unique<juce::VST3PluginFormat>();
 }
 
 /** Hushwell's LV2 descriptions carry its URI as their identifier; its VST3 class is named by its
