@@ -15,7 +15,9 @@ namespace tamo::core
 namespace
 {
 constexpr float valueTolerance = 0.000001f;
-}
+
+bool isControlCharacter (juce::juce_wchar c) noexcept { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+} // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::String product,
                               std::vector<FactoryPreset> factory, juce::String brandName)
@@ -38,7 +40,7 @@ juce::File PresetManager::getPresetFolder() const { return presetFolderFor (bran
 bool PresetManager::hasControlCharacters (const juce::String& name)
 {
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        if (const auto c = *p; c < 0x20 || (c >= 0x7f && c <= 0x9f))
+        if (isControlCharacter (*p))
             return true;
     return false;
 }
@@ -48,8 +50,8 @@ juce::File PresetManager::getPresetFile (const juce::String& name) const
     // Control characters go the way of path separators, so that what is saved can be listed.
     juce::String printable;
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        if (! hasControlCharacters (juce::String::charToString (*p)))
-            printable += juce::String::charToString (*p);
+        if (! isControlCharacter (*p))
+            printable += *p;
     return getPresetFolder().getChildFile (juce::File::createLegalFileName (printable) + fileExtension);
 }
 
