@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
+
 namespace tamo::core
 {
 /** The end of the host process, as the plug-in's timers must see it.
@@ -29,5 +31,21 @@ public:
 
         bool proceed = false;
     };
+};
+
+/** A timer whose callbacks do nothing once the process exit is under way: derived classes put
+    their work in onTimer, and every editor timer derives from this one. */
+class ExitSafeTimer : public juce::Timer
+{
+public:
+    void timerCallback() final
+    {
+        const ProcessExit::CallbackScope scope;
+        if (scope.proceed)
+            onTimer();
+    }
+
+protected:
+    virtual void onTimer() = 0;
 };
 } // namespace tamo::core

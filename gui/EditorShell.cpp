@@ -1,5 +1,4 @@
 #include "gui/EditorShell.h"
-#include "core/ProcessExit.h"
 
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
@@ -92,19 +91,10 @@ void EditorShell::Corner::paint (juce::Graphics& g)
     }
 }
 
-void EditorShell::UiBeatTimer::timerCallback()
-{
-    const core::ProcessExit::CallbackScope scope;
-    if (! scope.proceed)
-        return;
-    core::Diagnostics::instance().lastUiBeatMs = core::platform::tickMs();
-}
+void EditorShell::UiBeatTimer::onTimer() { core::Diagnostics::instance().lastUiBeatMs = core::platform::tickMs(); }
 
-void EditorShell::DebounceTimer::timerCallback()
+void EditorShell::DebounceTimer::onTimer()
 {
-    const core::ProcessExit::CallbackScope scope;
-    if (! scope.proceed)
-        return;
     stopTimer();
     if (callback)
         callback();

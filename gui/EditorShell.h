@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include "core/ProcessorBase.h"
 #include "gui/BottomBar.h"
 #include "gui/HeaderBar.h"
@@ -67,17 +69,17 @@ public:
     };
 
     /** Tells the freeze watchdog that the message thread is alive. */
-    class UiBeatTimer : public juce::Timer
+    class UiBeatTimer : public core::ExitSafeTimer
     {
     public:
-        void timerCallback() override;
+        void onTimer() override;
     };
 
     /** Calls back once, after the last restart has been quiet for the interval. */
-    class DebounceTimer : public juce::Timer
+    class DebounceTimer : public core::ExitSafeTimer
     {
     public:
-        void timerCallback() override;
+        void onTimer() override;
 
         std::function<void()> callback;
     };

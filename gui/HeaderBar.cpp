@@ -1,5 +1,4 @@
 #include "gui/HeaderBar.h"
-#include "core/ProcessExit.h"
 
 #include "gui/Links.h"
 #include "gui/Typography.h"
@@ -371,12 +370,7 @@ void HeaderBar::paint (juce::Graphics& g)
 
 void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
 
-void HeaderBar::timerCallback()
-{
-    const core::ProcessExit::CallbackScope scope;
-    if (scope.proceed)
-        refresh();
-}
+void HeaderBar::onTimer() { refresh(); }
 
 //==============================================================================
 juce::PopupMenu HeaderBar::buildSettingsMenu()

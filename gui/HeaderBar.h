@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include "core/ProcessorBase.h"
 #include "gui/I18n.h"
 #include "gui/LookAndFeel.h"
@@ -16,7 +18,7 @@ namespace tamo::gui
 /** The strip across the editor's top: previous/next preset, the preset box, A/B, undo, redo,
     help and settings. Keeps what it shows current from the preset manager's change messages
     and a 600 ms poll; a skin supplies the button rectangles and draws the buttons itself. */
-class HeaderBar : public juce::Component, public juce::ChangeListener, public juce::Timer
+class HeaderBar : public juce::Component, public juce::ChangeListener, public core::ExitSafeTimer
 {
 public:
     /** A skin's painter for the preset box and the arrow buttons. The defaults draw nothing. */
@@ -133,7 +135,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
+    void onTimer() override;
 
     static constexpr int refreshIntervalMs = 600;
 

@@ -1,5 +1,4 @@
 #include "gui/TooltipLayer.h"
-#include "core/ProcessExit.h"
 
 #include "gui/Typography.h"
 
@@ -68,11 +67,8 @@ void TooltipLayer::setHelpMode (bool shouldBeOn)
     }
 }
 
-void TooltipLayer::timerCallback()
+void TooltipLayer::onTimer()
 {
-    const core::ProcessExit::CallbackScope scope;
-    if (! scope.proceed)
-        return;
     stopTimer();
     if (! pendingHide)
         show();

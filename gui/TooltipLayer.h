@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include "gui/DropShadow.h"
 #include "gui/I18n.h"
 #include "gui/Theme.h"
@@ -13,7 +15,7 @@ namespace tamo::gui
     Controls publish a German tooltip key in their component property "tamoTooltip"; the
     owner forwards the mouse entering, leaving and pressing on components, and the layer
     translates, waits, places and shows the text. */
-class TooltipLayer : public juce::Component, private juce::Timer
+class TooltipLayer : public juce::Component, private core::ExitSafeTimer
 {
 public:
     explicit TooltipLayer (const Theme& theme);
@@ -71,7 +73,7 @@ private:
         juce::Path box;
     };
 
-    void timerCallback() override;
+    void onTimer() override;
     void hideAfterDelay();
     juce::Path boxPath() const;
     void updateShadowCaster();

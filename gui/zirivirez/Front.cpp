@@ -1,5 +1,4 @@
 #include "gui/zirivirez/Front.h"
-#include "core/ProcessExit.h"
 
 #include "gui/Toggle.h"
 #include "gui/Typography.h"
@@ -137,11 +136,8 @@ void Front::addStateBox (const juce::String& id, std::function<bool()> isOn)
     stateBoxPredicates.push_back ({ id, std::move (isOn) });
 }
 
-void Front::timerCallback()
+void Front::onTimer()
 {
-    const core::ProcessExit::CallbackScope scope;
-    if (! scope.proceed)
-        return;
     bool historyChanged = false;
     for (auto& entry : stateBoxPredicates)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include "core/ProcessorBase.h"
 #include "dsp/LevelMeterState.h"
 #include "gui/EditorShell.h"
@@ -21,7 +23,7 @@ namespace tamo::gui::zirivirez
 /** Turns an editor shell into the photographed panel: the plate as the shell's face, the header
     and footer buttons invisible on the pictured places, the live controls at their layout
     positions, and the plate's state boxes kept in step with the plug-in by a 33 ms poll. */
-class Front : private juce::Timer
+class Front : private core::ExitSafeTimer
 {
 public:
     Front (EditorShell& shell, core::ProcessorBase& processor, Data data);
@@ -35,7 +37,8 @@ public:
     LevelMetersView& addLevelMetersWindow (const juce::String& id, dsp::LevelMeterState* in, dsp::LevelMeterState* out);
 
     /** One poll of the state boxes; the timer runs it every 33 ms. */
-    void timerCallback() override;
+    using core::ExitSafeTimer::timerCallback;
+    void onTimer() override;
 
     static constexpr int pollIntervalMs = 33;
     /** The scrim's tint over the bypassed panel. */

@@ -1,5 +1,4 @@
 #include "gui/zirivirez/GainReductionView.h"
-#include "core/ProcessExit.h"
 
 #include <cmath>
 
@@ -20,12 +19,7 @@ GainReductionView::GainReductionView (const Layout& layoutToUse, const WindowSpe
     startTimer (intervalMs);
 }
 
-void GainReductionView::timerCallback()
-{
-    const core::ProcessExit::CallbackScope scope;
-    if (scope.proceed)
-        tick (juce::Time::getMillisecondCounterHiRes());
-}
+void GainReductionView::onTimer() { tick (juce::Time::getMillisecondCounterHiRes()); }
 
 void GainReductionView::tick (double nowMs)
 {

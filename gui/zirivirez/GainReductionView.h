@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include "gui/zirivirez/WindowView.h"
 
 #include <atomic>
@@ -9,7 +11,7 @@ namespace tamo::gui::zirivirez
 {
 /** The gain-reduction window: a scrolling history of the de-esser's gain change, a level bar and
     the deepest value since the last click. Takes the processor's values every 33 ms. */
-class GainReductionView : public WindowView, private juce::Timer
+class GainReductionView : public WindowView, private core::ExitSafeTimer
 {
 public:
     /** gainReduction is the processor's pair: [0] taken by exchange with 0 each tick, [1] the
@@ -18,7 +20,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
-    void timerCallback() override;
+    using core::ExitSafeTimer::timerCallback;
+    void onTimer() override;
 
     /** One timer step at the given high-resolution time; the timer calls it with the clock. */
     void tick (double nowMs);

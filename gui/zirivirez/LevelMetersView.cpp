@@ -1,5 +1,4 @@
 #include "gui/zirivirez/LevelMetersView.h"
-#include "core/ProcessExit.h"
 
 #include <cmath>
 
@@ -23,12 +22,7 @@ float LevelMetersView::floorDb() const
     return std::min (bottom, top) - 1.0f;
 }
 
-void LevelMetersView::timerCallback()
-{
-    const core::ProcessExit::CallbackScope scope;
-    if (scope.proceed)
-        tick (juce::Time::getMillisecondCounterHiRes());
-}
+void LevelMetersView::onTimer() { tick (juce::Time::getMillisecondCounterHiRes()); }
 
 void LevelMetersView::tick (double nowMs)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include "dsp/LevelMeterState.h"
 #include "gui/zirivirez/WindowView.h"
 
@@ -9,7 +11,7 @@ namespace tamo::gui::zirivirez
 {
 /** The meter window: input and output bars showing the louder channel's RMS in three zones, a
     hold line following the peak and a clip lamp that stays lit until the window is clicked. */
-class LevelMetersView : public WindowView, private juce::Timer
+class LevelMetersView : public WindowView, private core::ExitSafeTimer
 {
 public:
     struct MeterChannel
@@ -27,7 +29,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
-    void timerCallback() override;
+    using core::ExitSafeTimer::timerCallback;
+    void onTimer() override;
 
     /** One timer step at the given high-resolution time; the timer calls it with the clock. */
     void tick (double nowMs);

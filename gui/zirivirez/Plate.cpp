@@ -1,5 +1,4 @@
 #include "gui/zirivirez/Plate.h"
-#include "core/ProcessExit.h"
 
 #include "gui/zirivirez/Lanczos.h"
 
@@ -302,11 +301,8 @@ void Plate::paintFace (juce::Graphics& g, juce::Rectangle<int> bounds)
     drawExact (g, ensureCacheSlot (pw, ph), scale, bounds);
 }
 
-void Plate::timerCallback()
+void Plate::onTimer()
 {
-    const core::ProcessExit::CallbackScope scope;
-    if (! scope.proceed)
-        return;
     stopTimer();
     if (juce::Time::getMillisecondCounter() - lastSizeChangeMs < 240)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include "gui/EditorShell.h"
 
 #include <array>
@@ -12,7 +14,7 @@ namespace tamo::gui::zirivirez
     plate1 with every indicator on. Each indicator is a state box, a rectangle that shows the
     picture of its current state. The composite is kept at picture resolution; two cache slots
     hold it resampled to the physical sizes the editor was shown at. */
-class Plate : public EditorShell::Face, private juce::Timer
+class Plate : public EditorShell::Face, private core::ExitSafeTimer
 {
 public:
     Plate (const juce::Image& plate0, const juce::Image& plate1, juce::Point<float> designSize);
@@ -38,7 +40,8 @@ public:
     juce::Rectangle<int> getStateBoxPixels (const juce::String& id) const;
     bool hasPendingRebuild() const noexcept { return pendingWidth > 0; }
 
-    void timerCallback() override;
+    using core::ExitSafeTimer::timerCallback;
+    void onTimer() override;
 
 private:
     struct StateBox
