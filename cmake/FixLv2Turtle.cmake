@@ -2,7 +2,10 @@
 #   cmake -DBUNDLE=<Hushwell.lv2> -DSUPPORT_EMAIL=<address> -P FixLv2Turtle.cmake
 # - numbers of ranges, defaults and scale points as decimals (JUCE writes 12000, hosts want a float),
 # - the licence, the plug-in class and the maker's e-mail address,
-# - units on the frequency and level parameters, the two switches as toggles (value type stays Float).
+# - units on the frequency and level parameters, the two switches as toggles,
+# - the parameters as control ports after JUCE's own ports, in the processor's order, instead of
+#   LV2 properties: hosts' generic controls, automation and scripts work with ports
+#   (plugins/Hushwell/lv2/Lv2Instance.h maps them onto the parameters).
 
 if(NOT IS_DIRECTORY "${BUNDLE}")
     message(FATAL_ERROR "FixLv2Turtle: no bundle at '${BUNDLE}'")
@@ -47,6 +50,59 @@ add_to_parameter(listen "lv2:portProperty lv2:toggled" "lv2:toggled")
 
 # Whole numbers as decimals ("12000" -> "12000.0"); decimals and exponents are left alone.
 string(REGEX REPLACE "((lv2:default|lv2:minimum|lv2:maximum|rdf:value)[ \t]+-?[0-9]+)([ \t;\n])" "\\1.0\\3" ttl "${ttl}")
+
+# Each parameter's block becomes a control port; its facts (range, default, unit, toggle, scale
+# points) read the same on a port. The ports are numbered on from JUCE's last one.
+if(NOT ttl MATCHES "lv2:symbol \"freq\"")
+    string(REGEX MATCHALL "lv2:index [0-9]+" indices "${ttl}")
+    set(next_index 0)
+    foreach(entry IN LISTS indices)
+        string(REGEX REPLACE "lv2:index " "" number "${entry}")
+        if(number GREATER_EQUAL next_index)
+            math(EXPR next_index "${number} + 1")
+        endif()
+    endforeach()
+
+    # (Matched without the ";" that ends the line, which a CMake list would split at.)
+    string(REGEX MATCHALL "plug:[A-Za-z0-9_]+\n\ta lv2:Parameter" heads "${ttl}")
+    if(heads STREQUAL "")
+        message(FATAL_ERROR "FixLv2Turtle: no parameters in ${dsp_file}; has JUCE's Turtle changed?")
+    endif()
+    set(ports "")
+    foreach(head IN LISTS heads)
+        string(REGEX REPLACE "plug:([A-Za-z0-9_]+)\n.*" "\\1" id "${head}")
+        string(APPEND head " ;\n")
+        string(FIND "${ttl}" "${head}" begin)
+        string(SUBSTRING "${ttl}" ${begin} -1 rest)
+        string(FIND "${rest}" " .\n\n" length)
+        if(length EQUAL -1)
+            message(FATAL_ERROR "FixLv2Turtle: the block of '${id}' has no end; has JUCE's Turtle changed?")
+        endif()
+        math(EXPR block_length "${length} + 4")
+        string(SUBSTRING "${rest}" 0 ${block_length} block)
+        string(LENGTH "${head}" head_length)
+        math(EXPR facts_length "${length} - ${head_length}")
+        string(SUBSTRING "${rest}" ${head_length} ${facts_length} facts)
+        string(REGEX MATCH "\trdfs:label (\"[^\"]*\") ;\n" label_line "${facts}")
+        if(label_line STREQUAL "")
+            message(FATAL_ERROR "FixLv2Turtle: parameter '${id}' has no label; has JUCE's Turtle changed?")
+        endif()
+        set(label "${CMAKE_MATCH_1}")
+        string(REPLACE "${label_line}" "" facts "${facts}")
+        string(REPLACE "\trdfs:range atom:Float ;\n" "" facts "${facts}")
+        string(REPLACE "\n" "\n\t" facts "${facts}")
+        string(APPEND ports " , [\n\t\ta lv2:InputPort , lv2:ControlPort ;\n\t\tlv2:index ${next_index} ;\n"
+            "\t\tlv2:symbol \"${id}\" ;\n\t\tlv2:name ${label} ;\n\t${facts} ;\n\t]")
+        math(EXPR next_index "${next_index} + 1")
+        string(REPLACE "${block}" "" ttl "${ttl}")
+    endforeach()
+
+    require("\t\\] ;\n\topts:supportedOption" "the end of the port list")
+    string(REPLACE "\t] ;\n\topts:supportedOption" "\t]${ports} ;\n\topts:supportedOption" ttl "${ttl}")
+    foreach(access patch:writable patch:readable)
+        string(REGEX REPLACE "\t${access}\n(\t\tplug:[A-Za-z0-9_]+ [,;]\n)+" "" ttl "${ttl}")
+    endforeach()
+endif()
 
 # The plug-in is the one subject of this file that is "a lv2:Plugin".
 if(NOT ttl MATCHES "lv2:CompressorPlugin")

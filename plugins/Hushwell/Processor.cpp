@@ -1,4 +1,5 @@
 #include "plugins/Hushwell/Processor.h"
+#include "plugins/Hushwell/CreatedProcessorCapture.h"
 #include "plugins/Hushwell/Editor.h"
 
 #include "core/ParameterFactory.h"
@@ -408,4 +409,9 @@ float Processor::runSignalPath (float* left, float* right, int numSamples, float
 juce::AudioProcessorEditor* Processor::createEditor() { return new Editor (*this); }
 } // namespace tamo::plugins::hushwell
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new tamo::plugins::hushwell::Processor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    auto* processor = new tamo::plugins::hushwell::Processor();
+    tamo::plugins::hushwell::CreatedProcessorCapture::noteCreated (*processor);
+    return processor;
+}

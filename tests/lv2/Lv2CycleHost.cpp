@@ -1,11 +1,17 @@
 // A bare LV2 host on lilv, for what a DAW does around the plug-in rather than with it:
 //   lv2_cycle_host cycles BUNDLE URI ROUNDS          create, run and free instances again and again
 //   lv2_cycle_host exit-alive BUNDLE URI             leave the process with instances still running
-//   lv2_cycle_host audacity BUNDLE URI IN.wav OUT.wav [EXPECTED.wav]
+//   lv2_cycle_host audacity BUNDLE URI IN.wav OUT.wav [SYMBOL=VALUE...]
 //                                                    instantiate with exactly the features and options
-//                                                    Audacity 3.2 offers, process IN in its blocks and
-//                                                    compare with EXPECTED sample for sample
-//   lv2_cycle_host compare A.wav B.wav               same length, channels and samples, bit for bit
+//                                                    Audacity 3.2 offers, set control ports by symbol
+//                                                    (the rest stay at their defaults) and process IN
+//                                                    in its blocks
+//   lv2_cycle_host restored BUNDLE URI IN.wav OUT.wav SYMBOL=VALUE...
+//                                                    as audacity, but the settings reach the instance
+//                                                    only in a state saved from another one; its own
+//                                                    ports stay at their defaults
+//   lv2_cycle_host compare A.wav B.wav [FROM]        same length, channels and samples, bit for bit
+//                                                    (from frame FROM on, when given)
 // Exit code 0 on success; every failure says what on stderr.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -13,6 +19,7 @@
 #include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 #include <sndfile.h>
@@ -23,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -136,11 +144,15 @@ struct HostFeatures
     std::vector<const LV2_Feature*> pointers;
 };
 
-/** One running instance with every port connected to buffers of its own. */
+using PortSettings = std::vector<std::pair<std::string, float>>;
+
+/** One running instance with every port connected to buffers of its own; control inputs start at
+    their defaults or at the given settings. */
 class Instance
 {
 public:
-    Instance (LilvWorld* world, const LilvPlugin* plugin, HostFeatures& host, int blockToUse)
+    Instance (LilvWorld* world, const LilvPlugin* plugin, HostFeatures& host, int blockToUse,
+              const PortSettings& settings = {})
         : block (blockToUse)
     {
         instance = lilv_plugin_instantiate (plugin, host.sampleRate, host.pointers.data());
@@ -171,6 +183,13 @@ public:
                 lilv_port_get_range (plugin, port, &value, nullptr, nullptr);
                 controls[i] = value != nullptr ? lilv_node_as_float (value) : 0.0f;
                 lilv_node_free (value);
+                const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+                for (const auto& [name, setting] : settings)
+                    if (isInput && name == symbol)
+                    {
+                        controls[i] = setting;
+                        ++settingsApplied;
+                    }
                 lilv_instance_connect_port (instance, i, &controls[i]);
             }
             else if (lilv_port_is_a (plugin, port, atomPort))
@@ -198,6 +217,7 @@ public:
     }
 
     bool ok() const { return instance != nullptr && ! inputs.empty() && inputs.size() == outputs.size(); }
+    size_t settingsFound() const { return settingsApplied; }
     int channels() const { return static_cast<int> (inputs.size()); }
 
     /** Processes frames interleaved with the given channel count (1 or 2); mono feeds every input. */
@@ -225,9 +245,23 @@ public:
         }
     }
 
+    /** The plug-in's own state (not the port values), as a host saves it with a session. */
+    LilvState* saveState (const LilvPlugin* plugin, HostFeatures& host) const
+    {
+        return lilv_state_new_from_instance (plugin, instance, &host.map, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+    }
+
+    /** Restores the plug-in's state and leaves the ports alone. */
+    void restoreState (const LilvState* state) const
+    {
+        lilv_state_restore (state, instance, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+    }
+
 private:
     LilvInstance* instance = nullptr;
     int block;
+    size_t settingsApplied = 0;
     LV2_URID chunkType = 0;
     std::vector<float> controls;
     std::vector<std::vector<uint8_t>> atoms;
@@ -273,7 +307,7 @@ bool readSound (const char* path, SF_INFO& info, std::vector<float>& samples)
     return read == info.frames;
 }
 
-int compareSounds (const char* first, const char* second)
+int compareSounds (const char* first, const char* second, long long fromFrame)
 {
     SF_INFO a{}, b{};
     std::vector<float> x, y;
@@ -281,20 +315,23 @@ int compareSounds (const char* first, const char* second)
         return fail (std::string ("cannot read ") + first + " or " + second);
     if (a.frames != b.frames || a.channels != b.channels || a.samplerate != b.samplerate)
         return fail ("the files differ in length, channels or rate");
+    if (fromFrame < 0 || fromFrame >= a.frames)
+        return fail ("no frame " + std::to_string (fromFrame) + " to compare from");
     size_t differing = 0;
-    for (size_t i = 0; i < x.size(); ++i)
+    for (size_t i = (size_t) (fromFrame * a.channels); i < x.size(); ++i)
         if (std::memcmp (&x[i], &y[i], sizeof (float)) != 0)
             ++differing;
     if (differing != 0)
         return fail (std::to_string (differing) + " of " + std::to_string (x.size()) + " samples differ");
-    std::printf ("ok: %s equals %s bit for bit (%lld frames)\n", first, second, (long long) a.frames);
+    std::printf ("ok: %s equals %s bit for bit (%lld frames from frame %lld)\n", first, second, (long long) a.frames,
+                 fromFrame);
     return 0;
 }
 
 int main (int argc, char** argv)
 {
-    if (argc == 4 && std::string (argv[1]) == "compare")
-        return compareSounds (argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::string (argv[1]) == "compare")
+        return compareSounds (argv[2], argv[3], argc == 5 ? std::atoll (argv[4]) : 0);
 
     if (argc < 4)
         return fail ("usage: lv2_cycle_host cycles|exit-alive|audacity BUNDLE URI [ROUNDS | IN.wav OUT.wav]");
@@ -351,8 +388,17 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (mode == "audacity" && (argc == 6 || argc == 7))
+    if ((mode == "audacity" || mode == "restored") && argc >= 6)
     {
+        PortSettings settings;
+        for (int i = 6; i < argc; ++i)
+        {
+            const std::string setting = argv[i];
+            const auto equals = setting.find ('=');
+            if (equals == std::string::npos)
+                return fail ("a setting is SYMBOL=VALUE, not " + setting);
+            settings.emplace_back (setting.substr (0, equals), std::strtof (setting.c_str() + equals + 1, nullptr));
+        }
         HostFeatures host (true);
         SF_INFO info{};
         SNDFILE* in = sf_open (argv[4], SFM_READ, &info);
@@ -365,9 +411,24 @@ int main (int argc, char** argv)
 
         std::vector<float> processed (input.size());
         {
-            Instance instance (world, plugin, host, 512);
+            Instance instance (world, plugin, host, 512, mode == "audacity" ? settings : PortSettings{});
             if (! instance.ok())
                 return fail ("the plug-in did not instantiate with Audacity's features and options");
+            if (mode == "restored")
+            {
+                Instance saved (world, plugin, host, 512, settings);
+                if (! saved.ok() || saved.settingsFound() != settings.size())
+                    return fail ("a setting names no control input port");
+                std::vector<float> scratch (512 * 2);
+                saved.process (input.data(), scratch.data(), 256, info.channels); // the ports take effect
+                LilvState* state = saved.saveState (plugin, host);
+                if (state == nullptr)
+                    return fail ("the plug-in saved no state");
+                instance.restoreState (state);
+                lilv_state_free (state);
+            }
+            else if (instance.settingsFound() != settings.size())
+                return fail ("a setting names no control input port");
             instance.process (input.data(), processed.data(), (int) info.frames, info.channels);
         }
 
@@ -382,10 +443,7 @@ int main (int argc, char** argv)
         sf_close (out);
         lilv_world_free (world);
         std::printf ("ok: processed %lld frames as Audacity would\n", (long long) info.frames);
-        if (argc == 6)
-            return 0;
-
-        return compareSounds (argv[5], argv[6]);
+        return 0;
     }
 
     return fail ("unknown mode " + mode);

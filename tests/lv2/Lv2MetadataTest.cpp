@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace
 {
 constexpr const char* lv2 = "http://lv2plug.in/ns/lv2core#";
 constexpr const char* units = "http://lv2plug.in/ns/extensions/units#";
-constexpr const char* atom = "http://lv2plug.in/ns/ext/atom#";
 
 /** Only this build's bundle, loaded into a world of its own. */
 class Lv2Metadata : public ::testing::Test
@@ -80,11 +80,11 @@ TEST_F (Lv2Metadata, PluginIsACompressorUnderTheGplWithTheMakersAddress)
     lilv_node_free (maintainer);
 }
 
-TEST_F (Lv2Metadata, ParametersHaveFloatRangesUnitsAndToggles)
+TEST_F (Lv2Metadata, ParametersAreControlPortsAfterTheWrappersPortsWithRangesUnitsAndToggles)
 {
     const struct
     {
-        const char* id;
+        const char* symbol;
         float minimum, maximum, defaultValue;
         const char* unit; // nullptr: a toggle
     } parameters[] = {
@@ -93,31 +93,63 @@ TEST_F (Lv2Metadata, ParametersHaveFloatRangesUnitsAndToggles)
         { "listen", 0.0f, 1.0f, 0.0f, nullptr },
     };
 
+    // The entry point counts on this layout: four audio ports, then the wrapper's sequence in and
+    // out, latency, free wheeling and enabled (index 8), then the parameters in the processor's order.
+    LilvNode* enabled = uri (std::string (lv2) + "enabled");
+    const LilvPort* enabledPort = lilv_plugin_get_port_by_designation (plugin, nullptr, enabled);
+    lilv_node_free (enabled);
+    ASSERT_NE (enabledPort, nullptr);
+    EXPECT_EQ (lilv_port_get_index (plugin, enabledPort), 8u);
+    EXPECT_EQ (lilv_plugin_get_num_ports (plugin), 9u + std::size (parameters));
+
+    LilvNode* controlClass = uri (std::string (lv2) + "ControlPort");
+    LilvNode* inputClass = uri (std::string (lv2) + "InputPort");
+    uint32_t index = 9;
     for (const auto& p : parameters)
     {
-        SCOPED_TRACE (p.id);
-        LilvNode* parameter = uri (std::string (HUSHWELL_LV2_URI) + ":" + p.id);
-        ASSERT_TRUE (
-            ask (parameter, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type", std::string (lv2) + "Parameter"));
-        // The wrapper reads and writes these values as floats; the declared type stays Float.
-        EXPECT_TRUE (ask (parameter, "http://www.w3.org/2000/01/rdf-schema#range", std::string (atom) + "Float"));
+        SCOPED_TRACE (p.symbol);
+        LilvNode* symbol = lilv_new_string (world, p.symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr);
+        EXPECT_EQ (lilv_port_get_index (plugin, port), index++);
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, controlClass));
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, inputClass));
 
-        const std::pair<const char*, float> numbers[] = { { "minimum", p.minimum },
-                                                          { "maximum", p.maximum },
-                                                          { "default", p.defaultValue } };
-        for (const auto& [name, expected] : numbers)
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+        const std::pair<LilvNode*, float> numbers[] = { { minimum, p.minimum },
+                                                        { maximum, p.maximum },
+                                                        { defaultValue, p.defaultValue } };
+        for (const auto& [value, expected] : numbers)
         {
-            LilvNode* value = get (parameter, std::string (lv2) + name);
-            ASSERT_NE (value, nullptr) << name;
-            EXPECT_TRUE (lilv_node_is_float (value)) << name << " is " << lilv_node_as_string (value);
-            EXPECT_FLOAT_EQ (lilv_node_as_float (value), expected) << name;
+            ASSERT_NE (value, nullptr);
+            EXPECT_TRUE (lilv_node_is_float (value)) << lilv_node_as_string (value);
+            EXPECT_FLOAT_EQ (lilv_node_as_float (value), expected);
             lilv_node_free (value);
         }
 
+        LilvNode* unitPredicate = uri (std::string (units) + "unit");
+        LilvNodes* unitsGiven = lilv_port_get_value (plugin, port, unitPredicate);
         if (p.unit != nullptr)
-            EXPECT_TRUE (ask (parameter, std::string (units) + "unit", std::string (units) + p.unit));
+        {
+            ASSERT_EQ (lilv_nodes_size (unitsGiven), 1u);
+            EXPECT_EQ (std::string (lilv_node_as_uri (lilv_nodes_get_first (unitsGiven))),
+                       std::string (units) + p.unit);
+        }
         else
-            EXPECT_TRUE (ask (parameter, std::string (lv2) + "portProperty", std::string (lv2) + "toggled"));
-        lilv_node_free (parameter);
+        {
+            LilvNode* toggled = uri (std::string (lv2) + "toggled");
+            EXPECT_TRUE (lilv_port_has_property (plugin, port, toggled));
+            lilv_node_free (toggled);
+        }
+        lilv_nodes_free (unitsGiven);
+        lilv_node_free (unitPredicate);
     }
+    lilv_node_free (controlClass);
+    lilv_node_free (inputClass);
+
+    // The values travel on the ports only: no properties that hosts would show a second time.
+    EXPECT_FALSE (ask (lilv_plugin_get_uri (plugin), "http://lv2plug.in/ns/ext/patch#writable",
+                       std::string (HUSHWELL_LV2_URI) + ":freq"));
 }

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The built LV2 bundle in a bare lilv host (lv2_cycle_host), with a private HOME and APPDATA:
 #   lifecycle.sh audacity HOST BUNDLE URI RENDERER DEMO   what Audacity 3.2 offers: the plug-in
-#       instantiates and its output equals hushwell-render's (same defaults, same 512-sample blocks)
+#       instantiates and, with its control ports at their defaults, at other values, and switched off
+#       through lv2:enabled, its output equals hushwell-render's with the same settings (same
+#       512-sample blocks); so does a state restored into an instance whose ports stay at defaults
 #   lifecycle.sh valgrind HOST BUNDLE URI                 instances made and freed again and again,
 #       then the process left with two still running; valgrind must find no invalid access or free
 set -u
@@ -15,8 +17,28 @@ case "$mode" in
 audacity)
     renderer="$5"; demo="$6"
     "$demo" "$work/demo.wav" >/dev/null || { echo "FAIL: no demo signal"; exit 1; }
-    "$renderer" --block 512 "$work/demo.wav" "$work/rendered.wav" >/dev/null || { echo "FAIL: the renderer failed"; exit 1; }
-    "$host" audacity "$bundle" "$uri" "$work/demo.wav" "$work/hosted.wav" "$work/rendered.wav" || exit 1
+    # name | the renderer's settings | the host's port settings | first frame compared
+    # The renderer sets its parameters before the processor is prepared; a host sets its ports after,
+    # so the listen and bypass switches make their 30 ms crossfade first: compared after it.
+    # A restored state keeps its settings, also a switched-off bypass, while the ports stay at their
+    # defaults and lv2:enabled at on.
+    while IFS='|' read -r how name rendered ported from; do
+        # shellcheck disable=SC2086 # the settings are words
+        "$renderer" --block 512 $rendered "$work/demo.wav" "$work/$name-rendered.wav" >/dev/null \
+            || { echo "FAIL: the renderer failed ($name)"; exit 1; }
+        # shellcheck disable=SC2086
+        "$host" "$how" "$bundle" "$uri" "$work/demo.wav" "$work/$name-hosted.wav" $ported \
+            && "$host" compare "$work/$name-hosted.wav" "$work/$name-rendered.wav" "$from" \
+            || { echo "FAIL: $name"; exit 1; }
+    done <<EOF
+audacity|defaults|||0
+audacity|settings|--set freq=8250 --set threshold=-41.5 --set range=18|freq=8250 threshold=-41.5 range=18|0
+audacity|listen|--set freq=4000 --set listen=1|freq=4000 listen=1|2048
+audacity|bypass-port|--set bypass=1|bypass=1|2048
+audacity|host-disabled|--set bypass=1|enabled=0|2048
+restored|restored-settings|--set freq=8250 --set threshold=-41.5|freq=8250 threshold=-41.5|0
+restored|restored-bypass|--set bypass=1 --set freq=3000|bypass=1 freq=3000|2048
+EOF
     ;;
 valgrind)
     command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed"; exit 1; }

@@ -1,149 +1,260 @@
-// The LV2 entry point that hosts call. JUCE's LV2 wrapper is compiled with its own entry renamed
-// to juce_lv2_descriptor (see CMakeLists.txt); this one hands out the wrapper's descriptor with
-// one change: before the wrapper looks at them, the host's options are put into the form it reads.
-//
-// The wrapper refuses to start unless bufsz:maxBlockLength is an atom:Int of exactly 4 bytes (or
-// a Long, Float or Double of their own size). Audacity 3.2 passes its block lengths as 8-byte
-// size_t values typed atom:Int, so the wrapper found no block length there and instantiation
-// failed before any of the plug-in was built. The same number is read here in whatever width the
-// host gave it and passed on as a 4-byte atom:Int.
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
+// The LV2 entry points that hosts call. JUCE's LV2 wrapper is compiled with its own entries renamed
+// to juce_lv2_descriptor and juce_lv2ui_descriptor (see CMakeLists.txt); these hand out descriptors
+// that wrap the wrapper's:
+// - instantiate gets the host's options in the form the wrapper reads (Lv2HostOffer.h);
+// - every instance is an lv2::Instance, which adds a control port per parameter and keeps the power
+//   switch (Lv2Instance.h); the handle it gives the host is ours, so every entry that takes a handle
+//   passes the wrapper's own on;
+// - the UI reports parameter changes made in the editor to the host through those ports.
+#include "plugins/Hushwell/CreatedProcessorCapture.h"
+#include "plugins/Hushwell/lv2/Lv2HostOffer.h"
+#include "plugins/Hushwell/lv2/Lv2Instance.h"
 
-#include <cstdint>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+
 #include <cstring>
-#include <limits>
-#include <optional>
-#include <vector>
+#include <new>
 
 extern "C" const LV2_Descriptor* juce_lv2_descriptor (uint32_t index);
+extern "C" const LV2UI_Descriptor* juce_lv2ui_descriptor (uint32_t index);
 
 namespace tamo::plugins::hushwell::lv2
 {
 namespace
 {
-const void* findFeature (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp ((*feature)->URI, uri) == 0)
-            return (*feature)->data;
-    return nullptr;
-}
-
-/** A whole number from an option of any of the numeric atom types, in the width it was given. */
-std::optional<std::int64_t> wholeNumber (const LV2_Options_Option& option, const LV2_URID_Map& map)
-{
-    const auto type = option.type;
-    const auto size = option.size;
-    const auto* value = option.value;
-    if (type == map.map (map.handle, LV2_ATOM__Int) || type == map.map (map.handle, LV2_ATOM__Long))
-    {
-        if (size == sizeof (std::int32_t))
-        {
-            std::int32_t number;
-            std::memcpy (&number, value, sizeof (number));
-            return number;
-        }
-        if (size == sizeof (std::int64_t))
-        {
-            std::int64_t number;
-            std::memcpy (&number, value, sizeof (number));
-            return number;
-        }
-    }
-    if (type == map.map (map.handle, LV2_ATOM__Float) && size == sizeof (float))
-    {
-        float number;
-        std::memcpy (&number, value, sizeof (number));
-        return static_cast<std::int64_t> (number);
-    }
-    if (type == map.map (map.handle, LV2_ATOM__Double) && size == sizeof (double))
-    {
-        double number;
-        std::memcpy (&number, value, sizeof (number));
-        return static_cast<std::int64_t> (number);
-    }
-    return std::nullopt;
-}
-
-/** The host's features and options, with the maximum block length as a 4-byte atom:Int. */
-class HostOffer
-{
-public:
-    HostOffer (const LV2_Feature* const* hostFeatures, const LV2_URID_Map& map, const LV2_Options_Option* hostOptions)
-    {
-        const auto maxBlockKey = map.map (map.handle, LV2_BUF_SIZE__maxBlockLength);
-        for (auto* option = hostOptions; option->value != nullptr; ++option)
-        {
-            options.push_back (*option);
-            if (option->key != maxBlockKey)
-                continue;
-            const auto number = wholeNumber (*option, map);
-            if (number.has_value() && *number > 0 && *number <= std::numeric_limits<std::int32_t>::max())
-            {
-                maxBlockLength = static_cast<std::int32_t> (*number);
-                auto& ours = options.back();
-                ours.size = sizeof (maxBlockLength);
-                ours.type = map.map (map.handle, LV2_ATOM__Int);
-                ours.value = &maxBlockLength;
-            }
-        }
-        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
-
-        for (auto* const* feature = hostFeatures; *feature != nullptr; ++feature)
-            features.push_back (std::strcmp ((*feature)->URI, LV2_OPTIONS__options) == 0
-                                    ? LV2_Feature{ LV2_OPTIONS__options, options.data() }
-                                    : **feature);
-        for (auto& feature : features)
-            pointers.push_back (&feature);
-        pointers.push_back (nullptr);
-    }
-
-    HostOffer (const HostOffer&) = delete;
-    HostOffer& operator= (const HostOffer&) = delete;
-
-    const LV2_Feature* const* get() const { return pointers.data(); }
-
-private:
-    std::int32_t maxBlockLength = 0;
-    std::vector<LV2_Options_Option> options;
-    std::vector<LV2_Feature> features;
-    std::vector<const LV2_Feature*> pointers;
-};
+Instance& instanceOf (LV2_Handle handle) { return *static_cast<Instance*> (handle); }
 
 LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, const char* bundlePath,
                         const LV2_Feature* const* features)
 {
-    const auto* wrapper = juce_lv2_descriptor (0);
+    const auto& wrapper = *juce_lv2_descriptor (0);
     const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
     const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
     if (map == nullptr || options == nullptr)
-        return wrapper->instantiate (descriptor, sampleRate, bundlePath, features); // it says what is missing
+        return wrapper.instantiate (descriptor, sampleRate, bundlePath, features); // it says what is missing
 
     try
     {
         // The wrapper reads the options while it instantiates and keeps no pointer to them.
         const HostOffer offer (features, *map, options);
-        return wrapper->instantiate (descriptor, sampleRate, bundlePath, offer.get());
+        const CreatedProcessorCapture capture;
+        auto* handle = wrapper.instantiate (descriptor, sampleRate, bundlePath, offer.get());
+        if (handle == nullptr)
+            return nullptr;
+        if (capture.get() == nullptr)
+        {
+            wrapper.cleanup (handle);
+            return nullptr;
+        }
+        try
+        {
+            return new Instance (wrapper, handle, *capture.get(), *map);
+        }
+        catch (...)
+        {
+            wrapper.cleanup (handle);
+            throw;
+        }
     }
     catch (...)
     {
         return nullptr; // out of memory: the host reports the plug-in as failed to load
     }
 }
+
+void connectPort (LV2_Handle handle, uint32_t port, void* data) { instanceOf (handle).connect (port, data); }
+
+void activate (LV2_Handle handle)
+{
+    auto& instance = instanceOf (handle);
+    if (instance.wrapperDescriptor().activate != nullptr)
+        instance.wrapperDescriptor().activate (instance.wrapperHandle());
+}
+
+void run (LV2_Handle handle, uint32_t frames) { instanceOf (handle).run (frames); }
+
+void deactivate (LV2_Handle handle)
+{
+    auto& instance = instanceOf (handle);
+    if (instance.wrapperDescriptor().deactivate != nullptr)
+        instance.wrapperDescriptor().deactivate (instance.wrapperHandle());
+}
+
+void cleanup (LV2_Handle handle)
+{
+    auto* instance = static_cast<Instance*> (handle);
+    const auto& wrapper = instance->wrapperDescriptor();
+    const auto wrapperHandle = instance->wrapperHandle();
+    delete instance;
+    wrapper.cleanup (wrapperHandle);
+}
+
+const LV2_State_Interface& wrapperState()
+{
+    return *static_cast<const LV2_State_Interface*> (juce_lv2_descriptor (0)->extension_data (LV2_STATE__interface));
+}
+
+LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
+                            const LV2_Feature* const* features)
+{
+    return wrapperState().save (instanceOf (handle).wrapperHandle(), store, state, flags, features);
+}
+
+LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
+                               uint32_t flags, const LV2_Feature* const* features)
+{
+    return wrapperState().restore (instanceOf (handle).wrapperHandle(), retrieve, state, flags, features);
+}
+
+const void* extensionData (const char* uri)
+{
+    static const LV2_State_Interface state{ saveState, restoreState };
+    if (std::strcmp (uri, LV2_STATE__interface) == 0)
+        return &state;
+    return juce_lv2_descriptor (0)->extension_data (uri); // those that take no instance
+}
+
+//==============================================================================
+/** The editor's window as the host sees it: JUCE's UI, plus the reports that keep the host's
+    parameter ports equal to the parameters. The reports go out on the host's idle calls, which
+    JUCE's UI needs on Linux anyway. */
+struct UiInstance
+{
+    LV2UI_Handle wrapperUi;
+    Instance& instance;
+    LV2UI_Write_Function write;
+    LV2UI_Controller controller;
+
+    void reportParameterChanges()
+    {
+        instance.parameterPorts().reportPluginChanges (
+            [this] (std::size_t index, float value) {
+                write (controller, instance.firstParameterPort() + static_cast<uint32_t> (index), sizeof (value), 0,
+                       &value);
+            });
+    }
+};
+
+UiInstance& uiOf (LV2UI_Handle handle) { return *static_cast<UiInstance*> (handle); }
+
+const LV2UI_Descriptor& wrapperUiDescriptor() { return *juce_lv2ui_descriptor (0); }
+
+template <typename Extension>
+const Extension* wrapperUiExtension (const char* uri)
+{
+    return static_cast<const Extension*> (wrapperUiDescriptor().extension_data (uri));
+}
+
+LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* pluginUri, const char* bundlePath,
+                            LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                            const LV2_Feature* const* features)
+{
+    // The UI reaches the processor through instance access, which gives the handle we made.
+    auto* instance = const_cast<void*> (findFeature (features, LV2_INSTANCE_ACCESS_URI));
+    if (instance == nullptr || write == nullptr)
+        return nullptr;
+    try
+    {
+        const ReplacedFeature forWrapper (features, LV2_INSTANCE_ACCESS_URI, instanceOf (instance).wrapperHandle());
+        auto* wrapperUi = wrapperUiDescriptor().instantiate (descriptor, pluginUri, bundlePath, write, controller,
+                                                             widget, forWrapper.get());
+        if (wrapperUi == nullptr)
+            return nullptr;
+        auto* ui = new (std::nothrow) UiInstance{ wrapperUi, instanceOf (instance), write, controller };
+        if (ui == nullptr)
+            wrapperUiDescriptor().cleanup (wrapperUi);
+        else
+            ui->reportParameterChanges(); // what a restored state or preset changed before the UI opened
+        return ui;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void cleanupUi (LV2UI_Handle handle)
+{
+    auto* ui = static_cast<UiInstance*> (handle);
+    const auto wrapperUi = ui->wrapperUi;
+    delete ui;
+    wrapperUiDescriptor().cleanup (wrapperUi);
+}
+
+void uiPortEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+{
+    if (wrapperUiDescriptor().port_event != nullptr)
+        wrapperUiDescriptor().port_event (uiOf (handle).wrapperUi, port, size, format, buffer);
+}
+
+int uiIdle (LV2UI_Handle handle)
+{
+    auto& ui = uiOf (handle);
+    ui.reportParameterChanges();
+    const auto* idle = wrapperUiExtension<LV2UI_Idle_Interface> (LV2_UI__idleInterface);
+    return idle != nullptr ? idle->idle (ui.wrapperUi) : 0;
+}
+
+int uiResize (LV2UI_Feature_Handle handle, int width, int height)
+{
+    const auto* resize = wrapperUiExtension<LV2UI_Resize> (LV2_UI__resize);
+    return resize != nullptr ? resize->ui_resize (uiOf (handle).wrapperUi, width, height) : 1;
+}
+
+uint32_t uiGetOptions (LV2_Handle handle, LV2_Options_Option* options)
+{
+    const auto* wrapped = wrapperUiExtension<LV2_Options_Interface> (LV2_OPTIONS__interface);
+    return wrapped != nullptr ? wrapped->get (uiOf (handle).wrapperUi, options)
+                              : static_cast<uint32_t> (LV2_OPTIONS_ERR_UNKNOWN);
+}
+
+uint32_t uiSetOptions (LV2_Handle handle, const LV2_Options_Option* options)
+{
+    const auto* wrapped = wrapperUiExtension<LV2_Options_Interface> (LV2_OPTIONS__interface);
+    return wrapped != nullptr ? wrapped->set (uiOf (handle).wrapperUi, options)
+                              : static_cast<uint32_t> (LV2_OPTIONS_ERR_UNKNOWN);
+}
+
+const void* uiExtensionData (const char* uri)
+{
+    static const LV2UI_Idle_Interface idle{ uiIdle };
+    static const LV2UI_Resize resize{ nullptr, uiResize };
+    static const LV2_Options_Interface options{ uiGetOptions, uiSetOptions };
+    const void* wrapped = wrapperUiDescriptor().extension_data (uri);
+    if (wrapped == nullptr)
+        return nullptr; // only what the wrapper has; flags such as noUserResize stay null
+    if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
+        return &idle;
+    if (std::strcmp (uri, LV2_UI__resize) == 0)
+        return &resize;
+    if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
+        return &options;
+    return nullptr; // anything else the wrapper might hand out would take its own handle
+}
 } // namespace
 } // namespace tamo::plugins::hushwell::lv2
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
-    static const LV2_Descriptor descriptor = []
-    {
-        auto adapted = *juce_lv2_descriptor (0);
-        adapted.instantiate = tamo::plugins::hushwell::lv2::instantiate;
-        return adapted;
-    }();
+    namespace ours = tamo::plugins::hushwell::lv2;
+    static const LV2_Descriptor descriptor{ juce_lv2_descriptor (0)->URI,
+                                            ours::instantiate,
+                                            ours::connectPort,
+                                            ours::activate,
+                                            ours::run,
+                                            ours::deactivate,
+                                            ours::cleanup,
+                                            ours::extensionData };
+    return index == 0 ? &descriptor : nullptr;
+}
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    namespace ours = tamo::plugins::hushwell::lv2;
+    static const LV2UI_Descriptor descriptor{ juce_lv2ui_descriptor (0)->URI, ours::instantiateUi, ours::cleanupUi,
+                                              ours::uiPortEvent, ours::uiExtensionData };
     return index == 0 ? &descriptor : nullptr;
 }

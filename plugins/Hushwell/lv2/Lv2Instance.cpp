@@ -1,0 +1,110 @@
+#include "plugins/Hushwell/lv2/Lv2Instance.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <lv2/patch/patch.h>
+
+#include <cstring>
+
+namespace tamo::plugins::hushwell::lv2
+{
+namespace
+{
+/** Atoms in a sequence start on 8-byte boundaries. */
+constexpr std::uint32_t padded (std::uint32_t size) noexcept { return (size + 7u) & ~7u; }
+
+std::uint32_t audioPorts (const juce::AudioProcessor& processor)
+{
+    return static_cast<std::uint32_t> (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels());
+}
+} // namespace
+
+Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstanceToUse,
+                    juce::AudioProcessor& processor, const LV2_URID_Map& map)
+    : wrapper (wrapperToUse)
+    , wrapperInstance (wrapperInstanceToUse)
+    , bypass (processor.getBypassParameter())
+    , bridge (processor)
+    , sequenceOutPort (audioPorts (processor) + 1)
+    , enabledPort (audioPorts (processor) + 4)
+    , parameterPortBase (audioPorts (processor) + 5)
+    , atomObject (map.map (map.handle, LV2_ATOM__Object))
+    , atomBlank (map.map (map.handle, LV2_ATOM__Blank))
+    , patchSet (map.map (map.handle, LV2_PATCH__Set))
+{
+    // The wrapper reads lv2:enabled from here; the host's port is read by followHostEnable().
+    wrapper.connect_port (wrapperInstance, enabledPort, &enabledForWrapper);
+}
+
+void Instance::connect (std::uint32_t port, void* data) noexcept
+{
+    if (port >= parameterPortBase)
+    {
+        bridge.connect (port - parameterPortBase, static_cast<const float*> (data));
+        return;
+    }
+    if (port == enabledPort)
+    {
+        hostEnabled = static_cast<const float*> (data);
+        return;
+    }
+    if (port == sequenceOutPort)
+        output = static_cast<LV2_Atom_Sequence*> (data);
+    wrapper.connect_port (wrapperInstance, port, data);
+}
+
+void Instance::run (std::uint32_t frames) noexcept
+{
+    bridge.applyHostChanges();
+    followHostEnable();
+    wrapper.run (wrapperInstance, frames);
+    removeParameterMessages();
+}
+
+void Instance::followHostEnable() noexcept
+{
+    const bool enabled = hostEnabled == nullptr || *hostEnabled > 0.5f;
+    if (bypass == nullptr)
+    {
+        enabledForWrapper = enabled ? 1.0f : 0.0f;
+        return;
+    }
+    if (enabled != lastHostEnabled)
+    {
+        lastHostEnabled = enabled;
+        bypass->setValueNotifyingHost (enabled ? 0.0f : 1.0f);
+    }
+    enabledForWrapper = bypass->getValue() >= 0.5f ? 0.0f : 1.0f;
+}
+
+void Instance::removeParameterMessages() noexcept
+{
+    if (output == nullptr)
+        return;
+    // Events lie one after another from the start of the body, each padded to 8 bytes but the
+    // last; the kept ones move down over the removed ones.
+    auto* body = reinterpret_cast<std::uint8_t*> (&output->body);
+    const auto bodySize = output->atom.size;
+    std::uint32_t readAt = sizeof (LV2_Atom_Sequence_Body);
+    std::uint32_t writeAt = readAt;
+    std::uint32_t keptEnd = readAt;
+    while (readAt + sizeof (LV2_Atom_Event) <= bodySize)
+    {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*> (body + readAt);
+        const auto size = static_cast<std::uint32_t> (sizeof (LV2_Atom_Event)) + event->body.size;
+        if (size > bodySize - readAt)
+            break; // malformed: what follows is dropped
+        const bool isObject = event->body.type == atomObject || event->body.type == atomBlank;
+        const bool isParameterMessage =
+            isObject && reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype == patchSet;
+        if (! isParameterMessage)
+        {
+            if (writeAt != readAt)
+                std::memmove (body + writeAt, body + readAt, size);
+            keptEnd = writeAt + size;
+            writeAt += padded (size);
+        }
+        readAt += padded (size);
+    }
+    output->atom.size = keptEnd;
+}
+} // namespace tamo::plugins::hushwell::lv2

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "plugins/Hushwell/lv2/ParameterPortBridge.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+
+namespace juce
+{
+class AudioProcessor;
+}
+
+namespace tamo::plugins::hushwell::lv2
+{
+/** One plug-in instance as the host sees it: JUCE's LV2 wrapper, plus what that wrapper does not
+    give hosts.
+
+    - A control port per parameter after the wrapper's own ports, so a host's generic controls,
+      automation lanes and scripts show and set the real values (the wrapper offers parameters only
+      as LV2 properties, which many hosts cannot show).
+    - The power switch: the wrapper sets the bypass parameter from lv2:enabled on every block,
+      which undid the editor's switch at once. The host's enabled port still switches the plug-in
+      when the host moves it; otherwise the wrapper is shown the switch's own position.
+    - The wrapper's property messages for parameters are taken out of its output: the ports carry
+      those values now, and hosts that get messages for undeclared properties complain per block. */
+class Instance
+{
+public:
+    Instance (const LV2_Descriptor& wrapper, LV2_Handle wrapperInstance, juce::AudioProcessor& processor,
+              const LV2_URID_Map& map);
+
+    Instance (const Instance&) = delete;
+    Instance& operator= (const Instance&) = delete;
+
+    LV2_Handle wrapperHandle() const noexcept { return wrapperInstance; }
+    const LV2_Descriptor& wrapperDescriptor() const noexcept { return wrapper; }
+    ParameterPortBridge& parameterPorts() noexcept { return bridge; }
+    std::uint32_t firstParameterPort() const noexcept { return parameterPortBase; }
+
+    void connect (std::uint32_t port, void* data) noexcept;
+    void run (std::uint32_t frames) noexcept;
+
+private:
+    void followHostEnable() noexcept;
+    void removeParameterMessages() noexcept;
+
+    const LV2_Descriptor& wrapper;
+    const LV2_Handle wrapperInstance;
+    juce::AudioProcessorParameter* const bypass;
+    ParameterPortBridge bridge;
+
+    // The wrapper's ports are the audio ports, then sequence in, sequence out, latency, free
+    // wheeling and enabled; the parameter ports follow.
+    const std::uint32_t sequenceOutPort, enabledPort, parameterPortBase;
+
+    const float* hostEnabled = nullptr;
+    bool lastHostEnabled = true;
+    float enabledForWrapper = 1.0f;
+    LV2_Atom_Sequence* output = nullptr;
+    const LV2_URID atomObject, atomBlank, patchSet;
+};
+} // namespace tamo::plugins::hushwell::lv2
