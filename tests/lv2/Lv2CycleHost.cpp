@@ -10,12 +10,18 @@
 //                                                    as audacity, but the settings reach the instance
 //                                                    only in a state saved from another one; its own
 //                                                    ports stay at their defaults
+//   lv2_cycle_host ui BUNDLE URI                     (on a display) the plug-in's UI in a window: a
+//                                                    state restored into the plug-in is reported to the
+//                                                    host's ports once, a port the host moves is not
 //   lv2_cycle_host compare A.wav B.wav [FROM]        same length, channels and samples, bit for bit
 //                                                    (from frame FROM on, when given)
 // Exit code 0 on success; every failure says what on stderr.
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
@@ -23,6 +29,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -245,6 +252,9 @@ public:
         }
     }
 
+    LV2_Handle handle() const { return lilv_instance_get_handle (instance); }
+    float& control (uint32_t port) { return controls[port]; }
+
     /** The plug-in's own state (not the port values), as a host saves it with a session. */
     LilvState* saveState (const LilvPlugin* plugin, HostFeatures& host) const
     {
@@ -325,6 +335,126 @@ int compareSounds (const char* first, const char* second, long long fromFrame)
         return fail (std::to_string (differing) + " of " + std::to_string (x.size()) + " samples differ");
     std::printf ("ok: %s equals %s bit for bit (%lld frames from frame %lld)\n", first, second, (long long) a.frames,
                  fromFrame);
+    return 0;
+}
+
+/** What the UI wrote to control ports, in order; the host sets the ports to it as a DAW does. */
+struct PortWrites
+{
+    Instance* instance = nullptr;
+    std::vector<std::pair<uint32_t, float>> written;
+
+    static void write (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+    {
+        auto& self = *static_cast<PortWrites*> (controller);
+        if (format != 0 || size != sizeof (float))
+            return;
+        float value;
+        std::memcpy (&value, buffer, sizeof (value));
+        self.written.emplace_back (port, value);
+        self.instance->control (port) = value;
+    }
+};
+
+int portIndex (const LilvPlugin* plugin, LilvWorld* world, const char* symbol)
+{
+    LilvNode* name = lilv_new_string (world, symbol);
+    const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, name);
+    lilv_node_free (name);
+    return port != nullptr ? (int) lilv_port_get_index (plugin, port) : -1;
+}
+
+int showUi (LilvWorld* world, const LilvPlugin* plugin, const std::vector<float>& signal)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return fail ("no display");
+    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 600, 520, 0, 0, 0);
+    XMapWindow (display, window);
+    XSync (display, False);
+
+    // The plug-in's X11 UI, from the binary its Turtle names.
+    LilvUIs* uis = lilv_plugin_get_uis (plugin);
+    const LilvUI* ui = lilv_uis_size (uis) > 0 ? lilv_uis_get (uis, lilv_uis_begin (uis)) : nullptr;
+    if (ui == nullptr)
+        return fail ("the plug-in names no UI");
+    char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+    void* library = dlopen (binary, RTLD_NOW);
+    lilv_free (binary);
+    auto* entry = library != nullptr ? (LV2UI_DescriptorFunction) dlsym (library, "lv2ui_descriptor") : nullptr;
+    const LV2UI_Descriptor* descriptor = entry != nullptr ? entry (0) : nullptr;
+    if (descriptor == nullptr || std::string (descriptor->URI) != lilv_node_as_uri (lilv_ui_get_uri (ui)))
+        return fail ("the UI binary has no descriptor for its UI");
+
+    HostFeatures host (false);
+    Instance instance (world, plugin, host, 512);
+    Instance saved (world, plugin, host, 512, { { "freq", 8250.0f }, { "threshold", -41.5f } });
+    if (! instance.ok() || ! saved.ok())
+        return fail ("instantiation failed");
+    std::vector<float> scratch (512 * 2);
+    instance.process (signal.data(), scratch.data(), 256, 2);
+    saved.process (signal.data(), scratch.data(), 256, 2);
+
+    PortWrites writes{ &instance, {} };
+    LV2_Feature instanceAccess{ LV2_INSTANCE_ACCESS_URI, instance.handle() };
+    LV2_Feature parent{ LV2_UI__parent, (void*) (uintptr_t) window };
+    LV2_Feature idleFeature{ LV2_UI__idleInterface, nullptr };
+    LV2_Feature mapFeature{ LV2_URID__map, &host.map };
+    const LV2_Feature* features[] = { &instanceAccess, &parent, &idleFeature, &mapFeature, nullptr };
+    LV2UI_Widget widget = nullptr;
+    char* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
+    LV2UI_Handle handle = descriptor->instantiate (descriptor, lilv_node_as_uri (lilv_plugin_get_uri (plugin)), bundle,
+                                                   PortWrites::write, &writes, &widget, features);
+    lilv_free (bundle);
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    if (handle == nullptr || idle == nullptr)
+        return fail ("the UI did not open");
+
+    // Half a second of what a host does: idle calls to the UI and blocks for the plug-in.
+    auto runFor = [&] (int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            idle->idle (handle);
+            instance.process (signal.data(), scratch.data(), 256, 2);
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+            }
+            usleep (20000);
+        }
+    };
+    runFor (10);
+    if (! writes.written.empty())
+        return fail ("the UI reported values the ports already show");
+
+    // A preset or a session restored into the plug-in: its new values reach the host's ports, once.
+    LilvState* state = saved.saveState (plugin, host);
+    instance.restoreState (state);
+    lilv_state_free (state);
+    runFor (25);
+    const int freq = portIndex (plugin, world, "freq"), threshold = portIndex (plugin, world, "threshold");
+    const std::vector<std::pair<uint32_t, float>> expected = { { (uint32_t) freq, 8250.0f },
+                                                               { (uint32_t) threshold, -41.5f } };
+    if (writes.written != expected)
+    {
+        for (auto [port, value] : writes.written)
+            std::fprintf (stderr, "written: port %u = %g\n", port, (double) value);
+        return fail ("the restored values did not reach the ports once each");
+    }
+
+    // The host moves a port: the plug-in follows and nothing is written back.
+    writes.written.clear();
+    instance.control ((uint32_t) portIndex (plugin, world, "range")) = 18.0f;
+    runFor (25);
+    if (! writes.written.empty())
+        return fail ("a port the host moved was written back");
+
+    descriptor->cleanup (handle);
+    XDestroyWindow (display, window);
+    XCloseDisplay (display);
+    std::printf ("ok: the UI reported a restored state to the ports once and wrote nothing back\n");
     return 0;
 }
 
@@ -445,6 +575,9 @@ int main (int argc, char** argv)
         std::printf ("ok: processed %lld frames as Audacity would\n", (long long) info.frames);
         return 0;
     }
+
+    if (mode == "ui")
+        return showUi (world, plugin, signal);
 
     return fail ("unknown mode " + mode);
 }

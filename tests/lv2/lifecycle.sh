@@ -4,6 +4,8 @@
 #       instantiates and, with its control ports at their defaults, at other values, and switched off
 #       through lv2:enabled, its output equals hushwell-render's with the same settings (same
 #       512-sample blocks); so does a state restored into an instance whose ports stay at defaults
+#   lifecycle.sh ui HOST BUNDLE URI                       (on a display) the plug-in's editor in a
+#       window of the host's: what the plug-in changes reaches the host's ports once
 #   lifecycle.sh valgrind HOST BUNDLE URI                 instances made and freed again and again,
 #       then the process left with two still running; valgrind must find no invalid access or free
 set -u
@@ -40,6 +42,9 @@ restored|restored-settings|--set freq=8250 --set threshold=-41.5|freq=8250 thres
 restored|restored-bypass|--set bypass=1 --set freq=3000|bypass=1 freq=3000|2048
 EOF
     ;;
+ui)
+    "$host" ui "$bundle" "$uri" || exit 1
+    ;;
 valgrind)
     command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed"; exit 1; }
     for run in cycles exit-alive; do
@@ -53,5 +58,5 @@ valgrind)
     echo "ok: no invalid access or free, with instances freed and with instances alive at exit"
     ;;
 *)
-    echo "usage: lifecycle.sh audacity|valgrind HOST BUNDLE URI [RENDERER DEMO]"; exit 2 ;;
+    echo "usage: lifecycle.sh audacity|ui|valgrind HOST BUNDLE URI [RENDERER DEMO]"; exit 2 ;;
 esac
