@@ -1,9 +1,10 @@
 #!/bin/sh
 # Debian's Ardour, headless (ardour7-lua and ardour7-export, Dummy backend), with a private HOME in
 # which only the built LV2 bundle is installed: a fresh session with a stereo track fed by a fixed
-# test signal is exported plain, then with Hushwell's LV2 after the signal. The export equals
-# hushwell-render's output for the plain export bit for bit, and again after the session has been
-# closed and reopened. (The VST3 is not part of it: headless ardour7-export never finished
+# test signal is exported plain, then with Hushwell's LV2 after the signal, two of its parameters
+# set through Ardour's controls. Ardour's controls read the plug-in's values, and the export equals
+# hushwell-render's output for the plain export with the same settings bit for bit, and again after
+# the session has been closed and reopened. (The VST3 is not part of it: headless ardour7-export never finished
 # exporting a session with it.)
 # Usage: ardour_export.sh <LV2 bundle> <LV2 URI> <hushwell-render> <lv2_cycle_host>
 set -u
@@ -41,9 +42,13 @@ reexport() {
 }
 
 export_session plain none
-"$renderer" "$work/plain.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
+"$renderer" --set threshold=-15 --set range=6 "$work/plain.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
 
 export_session LV2 LV2
+for shown in "Bypass = 0.0" "Frequency = 6000.0" "Threshold = -15.0" "Range = 6.0" "Listen = 0.0"; do
+    grep -q "^control: $shown$" "$work/LV2.log" || { grep "^control:" "$work/LV2.log"; fail "Ardour's controls do not read $shown"; }
+done
+echo "ok: Ardour's controls read the plug-in's parameters"
 "$compare" compare "$work/LV2.wav" "$work/rendered.wav" || fail "the LV2 export differs from the renderer's"
 reexport LV2 LV2-reopened.wav
 "$compare" compare "$work/LV2-reopened.wav" "$work/rendered.wav" || fail "the reopened session exports otherwise"

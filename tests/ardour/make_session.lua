@@ -1,7 +1,8 @@
 -- Run by ardour7-lua: a new session with one stereo track fed by "Hushwell Test Signal" and, after
--- it, Hushwell in the format given by HUSHWELL_FORMAT (LV2, VST3 or none). The VST3 gets set
--- parameters: threshold -15 dB and range 6 dB (normalised 0.75 and 0.25, exact in both directions);
--- the LV2 keeps its defaults, as its parameters are no ports Ardour's Lua can set.
+-- it, Hushwell in the format given by HUSHWELL_FORMAT (LV2, VST3 or none), with threshold -15 dB
+-- and range 6 dB set through Ardour's own controls (the LV2's control ports take plain values, the
+-- VST3's normalised ones: 0.75 and 0.25, exact in both directions). Every control is printed as
+-- Ardour reads it, "control: <label> = <value>".
 local dir = os.getenv ("HUSHWELL_SESSION_DIR")
 local format = os.getenv ("HUSHWELL_FORMAT")
 local uri = os.getenv ("HUSHWELL_LV2_URI")
@@ -29,12 +30,18 @@ if format ~= "none" then
 	if instance:maker () ~= "velmora" then print ("FAIL: the plug-in found is not ours: " .. instance:maker ()) return end
 	track:add_processor_by_index (plugin, 1, nil, true)
 
-	if format == "VST3" then
-		for i = 0, instance:parameter_count () - 1 do
-			local label = instance:parameter_label (i)
-			if label == "Threshold" then ARDOUR.LuaAPI.set_processor_param (plugin, i, 0.75) end
-			if label == "Range" then ARDOUR.LuaAPI.set_processor_param (plugin, i, 0.25) end
+	local settings = { LV2 = { Threshold = -15, Range = 6 }, VST3 = { Threshold = 0.75, Range = 0.25 } }
+	-- Ardour numbers the controls it shows (nth_parameter); its own, such as lv2:enabled, are not among them.
+	local shown = 0
+	while true do
+		local port, found = instance:nth_parameter (shown, true)
+		if not found[2] then break end
+		local label = instance:parameter_label (port)
+		if instance:parameter_is_input (port) then
+			if settings[format][label] then ARDOUR.LuaAPI.set_processor_param (plugin, shown, settings[format][label]) end
+			print ("control: " .. label .. " = " .. ARDOUR.LuaAPI.get_processor_param (plugin, shown))
 		end
+		shown = shown + 1
 	end
 end
 
