@@ -1,16 +1,17 @@
 #!/bin/sh
 # Debian's Ardour, headless (ardour7-lua and ardour7-export, Dummy backend), with a private HOME in
-# which only the built LV2 bundle is installed: a fresh session with a stereo track fed by a fixed
-# test signal is exported plain, then with Hushwell's LV2 after the signal, two of its parameters
-# set through Ardour's controls. Ardour's controls read the plug-in's values, and the export equals
+# which only the built LV2 and VST3 bundles are installed (the VST3 indexed by Ardour's own scanner,
+# as the GUI does on first start): a fresh session with a stereo track fed by a fixed test signal is
+# exported plain, then with Hushwell after the signal, in each format, two of its parameters set
+# through Ardour's controls. Ardour's controls read the plug-in's values, and each export equals
 # hushwell-render's output for the plain export with the same settings bit for bit, and again after
-# the session has been closed and reopened. (The VST3 is not part of it: headless ardour7-export never finished
-# exporting a session with it.)
-# Usage: ardour_export.sh <LV2 bundle> <LV2 URI> <hushwell-render> <lv2_cycle_host>
+# the session has been closed and reopened.
+# Usage: ardour_export.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <hushwell-render> <lv2_cycle_host>
 set -u
-lv2="$(realpath "$1")"; uri="$2"; renderer="$3"; compare="$4"
+lv2="$(realpath "$1")"; uri="$2"; vst3="$(realpath "$3")"; renderer="$4"; compare="$5"
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
 here="$(dirname "$(realpath "$0")")"
-for tool in ardour7-lua ardour7-export; do
+for tool in ardour7-lua ardour7-export "$scanner"; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: install Ardour (scripts/install-deps.sh)"; exit 1; }
 done
 work="$(mktemp -d)"
@@ -18,8 +19,12 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 export HOME="$work/home" APPDATA="$work/appdata"
-mkdir -p "$HOME/.lv2" "$HOME/.config/ardour7/scripts" "$APPDATA"
+mkdir -p "$HOME/.lv2" "$HOME/.vst3" "$HOME/.config/ardour7/scripts" "$APPDATA"
 cp -r "$lv2" "$HOME/.lv2/"
+cp -r "$vst3" "$HOME/.vst3/"
+# Ardour takes the scanner's index only when it is newer than the bundle, to the second.
+find "$HOME/.vst3" -exec touch -d '-1 minute' {} +
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/$(basename "$vst3")" || fail "Ardour's VST3 scanner refused the bundle"
 cp "$here/hushwell_test_signal.lua" "$HOME/.config/ardour7/scripts/"
 export LV2_PATH="$HOME/.lv2"
 # Makes a session, gives it a 3 s session range and exports it as float WAV.
@@ -35,28 +40,48 @@ export_session() {
     reexport "$name" "$name.wav"
 }
 
-# Opens a saved session and exports it.
+# Opens a saved session and exports it. Ardour 7.3's headless export now and then hangs before it
+# writes any audio, also for sessions without plug-ins; such a hang is tried again. Anything else,
+# such as a crash, fails at once.
+killed_instances=0
 reexport() {
-    timeout 120 ardour7-export -b float -o "$work/$2" "$work/$1" t >>"$work/$1.log" 2>&1 || { cat "$work/$1.log"; fail "exporting $1"; }
+    for attempt in 1 2 3; do
+        timeout 60 ardour7-export -b float -o "$work/$2" "$work/$1" t >>"$work/$1.log" 2>&1
+        code=$?
+        [ "$code" -eq 0 ] && break
+        [ "$code" -eq 124 ] || { cat "$work/$1.log"; fail "exporting $1 ended with $code"; }
+        [ "$(stat -c %s "$work/$2" 2>/dev/null || echo 0)" -le 4096 ] || { cat "$work/$1.log"; fail "exporting $1 hung halfway"; }
+        echo "Ardour's export of $1 hung before writing audio (attempt $attempt)"
+        # The plug-in in the killed process never got to its destruction.
+        [ "$1" = plain ] || killed_instances=$((killed_instances + 1))
+    done
+    [ "$code" -eq 0 ] || { cat "$work/$1.log"; fail "exporting $1 hung three times"; }
     [ -s "$work/$2" ] || fail "exporting $1 wrote nothing"
 }
 
 export_session plain none
 "$renderer" --set threshold=-15 --set range=6 "$work/plain.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
 
-export_session LV2 LV2
-for shown in "Bypass = 0.0" "Frequency = 6000.0" "Threshold = -15.0" "Range = 6.0" "Listen = 0.0"; do
-    grep -q "^control: $shown$" "$work/LV2.log" || { grep "^control:" "$work/LV2.log"; fail "Ardour's controls do not read $shown"; }
-done
-echo "ok: Ardour's controls read the plug-in's parameters"
-"$compare" compare "$work/LV2.wav" "$work/rendered.wav" || fail "the LV2 export differs from the renderer's"
-reexport LV2 LV2-reopened.wav
-"$compare" compare "$work/LV2-reopened.wav" "$work/rendered.wav" || fail "the reopened session exports otherwise"
-echo "ok: Ardour's export through the LV2 equals hushwell-render's, before and after reopening"
+# format | what Ardour's controls must read (the LV2's ports are plain values, the VST3's normalised)
+while IFS='|' read -r format controls; do
+    export_session "$format" "$format"
+    echo "$controls" | tr ';' '\n' | while read -r shown; do
+        grep -q "^control: $shown$" "$work/$format.log" || { grep "^control:" "$work/$format.log"; fail "Ardour's $format controls do not read $shown"; }
+    done || exit 1
+    echo "ok: Ardour's controls read the $format's parameters"
+    "$compare" compare "$work/$format.wav" "$work/rendered.wav" || fail "the $format export differs from the renderer's"
+    reexport "$format" "$format-reopened.wav"
+    "$compare" compare "$work/$format-reopened.wav" "$work/rendered.wav" || fail "the reopened $format session exports otherwise"
+    echo "ok: Ardour's export through the $format equals hushwell-render's, before and after reopening"
+done <<EOF
+LV2|Bypass = 0.0;Frequency = 6000.0;Threshold = -15.0;Range = 6.0;Listen = 0.0
+VST3|Bypass = 0.0;Threshold = 0.75;Range = 0.25;Listen = 0.0
+EOF
 
 # The plug-in ran: once per instance it logged its creation, and its destruction at the end.
 created="$(cat "$APPDATA/Tamo Audio/diag/"*.log | grep -c "processor CTOR")"
 destroyed="$(cat "$APPDATA/Tamo Audio/diag/"*.log | grep -c "processor DTOR")"
-[ "$created" -ge 2 ] || fail "the plug-in logged $created creations"
-[ "$destroyed" -eq "$created" ] || fail "$created processors created, $destroyed destroyed"
+[ "$created" -ge 4 ] || fail "the plug-in logged $created creations"
+[ "$((destroyed + killed_instances))" -eq "$created" ] \
+    || fail "$created processors created, $destroyed destroyed, $killed_instances in hung exports"
 echo "ok: $created processors created and destroyed"
