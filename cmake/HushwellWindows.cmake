@@ -17,11 +17,11 @@ add_library(hushwell_image_codecs INTERFACE)
 target_include_directories(hushwell_image_codecs SYSTEM INTERFACE "${HUSHWELL_WINDOWS_DEPS}/include")
 target_link_libraries(hushwell_image_codecs INTERFACE ${HUSHWELL_WIN_PNG} ${HUSHWELL_WIN_JPEG} ZLIB::ZLIB)
 
-target_link_libraries(Hushwell PUBLIC hushwell_image_codecs)
+target_link_libraries(hushwell_juce PUBLIC hushwell_image_codecs)
 # The system codecs of the Linux build (FLAC, Ogg Vorbis) serve the renderer only.
-target_compile_definitions(Hushwell PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+target_compile_definitions(hushwell_juce PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
 # The watchdog's symbol look-up and minidumps, the shell's folders, the thread snapshot.
-target_link_libraries(Hushwell PUBLIC dbghelp shell32)
+target_link_libraries(hushwell_core PUBLIC dbghelp shell32)
 
 # Product name and version shown in the module's file properties.
 configure_file(${CMAKE_SOURCE_DIR}/plugins/Hushwell/VersionInfo.rc.in

@@ -17,6 +17,8 @@ struct PluginInfo
     bool hasSidechain = false;
     bool wantsMidi = false;
     juce::String brand;
+    juce::String website;      ///< the maker's web address, with its scheme
+    juce::String supportEmail; ///< where users write for help
 };
 
 /** A factory preset: parameter values in plain units, applied in list order. */

@@ -9,11 +9,6 @@
 #include <memory>
 #include <vector>
 
-namespace tamo::gui
-{
-class TypefaceCache;
-}
-
 namespace tamo::core
 {
 /** The maker's common base for its effects: buses, state, presets, diagnostics registration,
@@ -61,8 +56,9 @@ public:
     StateManager stateManager;
     PresetManager presetManager;
 
-    /** Filled by the first editor; keeps the shared typefaces alive across editor close and reopen. */
-    std::shared_ptr<juce::SharedResourcePointer<gui::TypefaceCache>> typefaceCacheHolder;
+    /** Set by the first editor to what it wants kept across editor close and reopen, for as long
+        as the processor lives; the processor never looks inside. */
+    std::shared_ptr<void> editorResources;
 
 protected:
     juce::AudioParameterBool* bypassParameter = nullptr;

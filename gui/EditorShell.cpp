@@ -117,8 +117,8 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
     core::ProcessExit::arm();
 
     // The processor keeps the typefaces once an editor has been open, so reopening does not parse them again.
-    if (processor.typefaceCacheHolder == nullptr)
-        processor.typefaceCacheHolder = std::make_shared<juce::SharedResourcePointer<TypefaceCache>>();
+    if (processor.editorResources == nullptr)
+        processor.editorResources = std::make_shared<juce::SharedResourcePointer<TypefaceCache>>();
 
     setLookAndFeel (&lookAndFeel);
 

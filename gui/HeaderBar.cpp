@@ -425,7 +425,7 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
         latencyText << "  (" << juce::String (static_cast<double> (latency) * 1000.0 / sampleRate, 2) << " ms)";
     menu.addItem (latencyText, false, false, nullptr);
 
-    juce::PopupMenu::Item web (links::webAddressText (HUSHWELL_WEBSITE));
+    juce::PopupMenu::Item web (links::webAddressText (processor.info.website));
     web.setImage (makeOutlineIcon (globePath(), theme.text));
     web.setAction (
         [safeThis]
@@ -435,7 +435,7 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
         });
     menu.addItem (std::move (web));
 
-    juce::PopupMenu::Item mail (i18n::translate (language, "support") + ": " + HUSHWELL_SUPPORT_EMAIL);
+    juce::PopupMenu::Item mail (i18n::translate (language, "support") + ": " + processor.info.supportEmail);
     mail.setImage (makeOutlineIcon (envelopePath(), theme.text));
     mail.setAction (
         [safeThis]
@@ -464,12 +464,12 @@ void HeaderBar::showSettingsMenu()
 void HeaderBar::openWebPage()
 {
     if (openLink)
-        openLink (links::webPage (HUSHWELL_WEBSITE));
+        openLink (links::webPage (processor.info.website));
 }
 
 void HeaderBar::openSupportMail()
 {
     if (openLink)
-        openLink (links::mailTo (HUSHWELL_SUPPORT_EMAIL));
+        openLink (links::mailTo (processor.info.supportEmail));
 }
 } // namespace tamo::gui

@@ -23,6 +23,8 @@ core::PluginInfo Processor::makeInfo()
     info.hasSidechain = false;
     info.wantsMidi = false;
     info.brand = "Tamo Audio";
+    info.website = HUSHWELL_WEBSITE;            // set in CMakeLists.txt
+    info.supportEmail = HUSHWELL_SUPPORT_EMAIL; // set in CMakeLists.txt
     return info;
 }
 

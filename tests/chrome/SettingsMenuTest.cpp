@@ -105,8 +105,8 @@ TEST_F (SettingsMenuTest, SectionsFollowTheLanguageAndLanguageNamesDoNot)
         EXPECT_EQ (items[6], "200 %");
         EXPECT_TRUE (items[7].startsWith (utf8 (c.latency))) << items[7];
         EXPECT_TRUE (items[7].contains (utf8 (c.samples))) << items[7];
-        EXPECT_EQ (items[8], gui::links::webAddressText (HUSHWELL_WEBSITE));
-        EXPECT_EQ (items[9], utf8 (c.support) + HUSHWELL_SUPPORT_EMAIL);
+        EXPECT_EQ (items[8], gui::links::webAddressText (processor->info.website));
+        EXPECT_EQ (items[9], utf8 (c.support) + processor->info.supportEmail);
 
         // Only the current language is ticked; every item but the latency line is enabled.
         for (int i = 0; i < 3; ++i)
@@ -179,12 +179,13 @@ TEST_F (SettingsMenuTest, LanguageItemsSwitchAndStoreTheLanguage)
 
 TEST_F (SettingsMenuTest, LinksGoThroughTheReplaceableOpener)
 {
-    choose (gui::links::webAddressText (HUSHWELL_WEBSITE));
-    choose ("support: " + juce::String (HUSHWELL_SUPPORT_EMAIL));
+    choose (gui::links::webAddressText (processor->info.website));
+    choose ("support: " + processor->info.supportEmail);
     ASSERT_EQ (opened.size(), 2);
     EXPECT_TRUE (opened[0].startsWith ("https://"));
-    EXPECT_EQ (opened[0], gui::links::webPage (HUSHWELL_WEBSITE).toString (false));
-    EXPECT_EQ (opened[1], "mailto:" + juce::String (HUSHWELL_SUPPORT_EMAIL));
+    EXPECT_EQ (opened[0], gui::links::webPage (processor->info.website).toString (false));
+    EXPECT_EQ (opened[1], "mailto:" + processor->info.supportEmail);
+    EXPECT_TRUE (processor->info.supportEmail.containsChar ('@')) << "the product fills in its address";
 }
 
 TEST (Links, WebAddressesOpenOverHttpsAndShowWithoutTheScheme)

@@ -2,6 +2,7 @@
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/Typography.h"
 #include "support/Parameters.h"
 
 #if ! defined(_WIN32)
@@ -68,7 +69,7 @@ TEST_F (ShellTest, BuildsTheChromeAtTheBaseSize)
     EXPECT_FALSE (scrimClicks || childClicks);
     EXPECT_EQ (&editor->getLookAndFeel(), &editor->lookAndFeel);
     EXPECT_EQ (&editor->presetPanel.getLookAndFeel(), &editor->lookAndFeel) << "children inherit it";
-    EXPECT_NE (processor->typefaceCacheHolder, nullptr);
+    EXPECT_NE (processor->editorResources, nullptr);
     EXPECT_EQ (core::Diagnostics::instance().editorCount.load(), openBefore + 1);
 
     // Plainly in the body: the three knobs and the listen switch.
@@ -77,6 +78,10 @@ TEST_F (ShellTest, BuildsTheChromeAtTheBaseSize)
 
     editor.reset();
     EXPECT_EQ (core::Diagnostics::instance().editorCount.load(), openBefore);
+
+    // The processor keeps the parsed typefaces after its editor has closed: this look-up is not the only user.
+    const juce::SharedResourcePointer<gui::TypefaceCache> typefaces;
+    EXPECT_GE (typefaces.getReferenceCount(), 2);
 }
 
 TEST_F (ShellTest, TheScaleFileWinsOverTheStateWhenItIsPlausible)

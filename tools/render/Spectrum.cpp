@@ -1,14 +1,16 @@
 #include "Spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamo::tools
 {
 Spectrum::Spectrum (int frameSizePowerOfTwo)
     : frameSize (frameSizePowerOfTwo)
+    , fft (juce::roundToInt (std::log2 (frameSizePowerOfTwo)))
     , window ((size_t) frameSize)
     , powerSum ((size_t) frameSize / 2 + 1, 0.0)
-    , scratch ((size_t) frameSize)
+    , scratch (2 * (size_t) frameSize)
 {
     for (int i = 0; i < frameSize; ++i)
         window[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * i / frameSize);
@@ -35,12 +37,25 @@ void Spectrum::push (const float* const* channels, int numChannels, int numSampl
 
 void Spectrum::analyseFrame()
 {
+    // The FFT works in float: the frame goes in scaled to a peak of 1, so that its sums cannot
+    // overflow however loud it is, and each bin's power is scaled back in double.
+    double peak = 0.0;
     for (int i = 0; i < frameSize; ++i)
-        scratch[(size_t) i] = { pending[(size_t) i] * window[(size_t) i], 0.0 };
-    fft (scratch);
-    for (size_t bin = 0; bin < powerSum.size(); ++bin)
-        powerSum[bin] += std::norm (scratch[bin]);
+        peak = std::max (peak, std::abs (pending[(size_t) i] * window[(size_t) i]));
     ++frames;
+    if (peak == 0.0)
+        return;
+
+    for (int i = 0; i < frameSize; ++i)
+        scratch[(size_t) i] = (float) (pending[(size_t) i] * window[(size_t) i] / peak);
+    fft.performRealOnlyForwardTransform (scratch.data(), true);
+
+    const double peakPower = peak * peak;
+    for (size_t bin = 0; bin < powerSum.size(); ++bin)
+    {
+        const double re = scratch[2 * bin], im = scratch[2 * bin + 1];
+        powerSum[bin] += (re * re + im * im) * peakPower;
+    }
 }
 
 std::vector<float> Spectrum::averageDb() const
@@ -58,36 +73,5 @@ std::vector<float> Spectrum::averageDb() const
         result[bin] = power > 1.0e-20 ? (float) (10.0 * std::log10 (power)) : -200.0f;
     }
     return result;
-}
-
-void Spectrum::fft (std::vector<std::complex<double>>& data)
-{
-    const size_t n = data.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (data[i], data[j]);
-    }
-
-    for (size_t length = 2; length <= n; length <<= 1)
-    {
-        const double angle = -2.0 * 3.14159265358979323846 / (double) length;
-        const std::complex<double> step (std::cos (angle), std::sin (angle));
-        for (size_t start = 0; start < n; start += length)
-        {
-            std::complex<double> twiddle (1.0);
-            for (size_t k = 0; k < length / 2; ++k, twiddle *= step)
-            {
-                const auto odd = data[start + k + length / 2] * twiddle;
-                const auto even = data[start + k];
-                data[start + k] = even + odd;
-                data[start + k + length / 2] = even - odd;
-            }
-        }
-    }
 }
 } // namespace tamo::tools

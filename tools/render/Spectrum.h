@@ -1,6 +1,7 @@
 #pragma once
 
-#include <complex>
+#include <juce_dsp/juce_dsp.h>
+
 #include <vector>
 
 namespace tamo::tools
@@ -20,13 +21,13 @@ public:
 
 private:
     void analyseFrame();
-    static void fft (std::vector<std::complex<double>>& data);
 
     int frameSize;
+    juce::dsp::FFT fft;
     // In double: samples near the float maximum must not overflow the sums.
     std::vector<double> window, pending;
     std::vector<double> powerSum;
-    std::vector<std::complex<double>> scratch;
+    std::vector<float> scratch; // the FFT's real input, then its interleaved complex output
     int frames = 0;
 };
 } // namespace tamo::tools
