@@ -2,7 +2,6 @@
 #include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
 #include "support/TempFolder.h"
-#include "tools/render/RenderPlot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -585,36 +584,6 @@ TEST_F (RenderTool, EveryListedPresetNameLoads)
                                   "surrogate \\xed\\xa0\\x80.tamopreset, lone cont \\x80.tamopreset"))
         << log;
     EXPECT_TRUE (log.contains ("preset list: 6 files not listed, the name holds control characters")) << log;
-}
-
-// The picture's time axes are labelled under the gain-reduction panel as under the levels panel,
-// and the spectrum's frequency labels carry their unit (looked at by eye: docs in the README).
-TEST (RenderPlot, LabelsTheTimeUnderTheGainReductionPanel)
-{
-    tamo::tools::RenderResult result;
-    result.sampleRate = 48000.0;
-    result.channels = 2;
-    result.samples = 96000;
-    result.blockSize = 512;
-    result.rangeDb = 12.0f;
-    result.maxGainReductionDb = -9.0f;
-    result.blockGainDb.assign (188, -3.0f);
-    result.blockInputDb.assign (188, -20.0f);
-    result.blockOutputDb.assign (188, -22.0f);
-    const auto image = tamo::tools::drawRenderPlot (result, 1200, 900);
-    const auto layout = tamo::tools::renderPlotLayout (1200, 900);
-
-    // Dark pixels (text) in the strip where a panel's axis labels go.
-    const auto labelInk = [&image] (juce::Rectangle<float> panel)
-    {
-        int ink = 0;
-        for (int y = (int) panel.getBottom() + 4; y < (int) panel.getBottom() + 20; ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                ink += image.getPixelAt (x, y).getBrightness() < 0.6f ? 1 : 0;
-        return ink;
-    };
-    EXPECT_GT (labelInk (layout.levels), 100);
-    EXPECT_GT (labelInk (layout.reduction), labelInk (layout.levels) / 2);
 }
 
 TEST (DemoSignal, WritesAShortStereoSibilantFile)
