@@ -32,4 +32,3 @@ TEST (RenderPlot, LabelsTheTimeUnderTheGainReductionPanel)
     EXPECT_GT (labelInk (layout.levels), 100);
     EXPECT_GT (labelInk (layout.reduction), labelInk (layout.levels) / 2);
 }
-
