@@ -10,9 +10,10 @@
 //                                                    as audacity, but the settings reach the instance
 //                                                    only in a state saved from another one; its own
 //                                                    ports stay at their defaults
-//   lv2_cycle_host ui BUNDLE URI                     (on a display) the plug-in's UI in a window: a
-//                                                    state restored into the plug-in is reported to the
-//                                                    host's ports once, a port the host moves is not
+//   lv2_cycle_host ui BUNDLE URI                     (on a display, with xdotool) the plug-in's UI in a
+//                                                    window: a state restored into the plug-in is
+//                                                    reported to the host's ports once, a port the host
+//                                                    moves is not, a knob drag arrives as touch and values
 //   lv2_cycle_host compare A.wav B.wav [FROM]        same length, channels and samples, bit for bit
 //                                                    (from frame FROM on, when given)
 // Exit code 0 on success; every failure says what on stderr.
@@ -31,10 +32,12 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -338,11 +341,19 @@ int compareSounds (const char* first, const char* second, long long fromFrame)
     return 0;
 }
 
-/** What the UI wrote to control ports, in order; the host sets the ports to it as a DAW does. */
+/** What the UI wrote to control ports, in order; the host sets the ports to it as a DAW does.
+    Grabs and releases (ui:touch) are written down among the values, as NaN (grabbed) and infinity
+    (released), so that their order shows. */
 struct PortWrites
 {
     Instance* instance = nullptr;
     std::vector<std::pair<uint32_t, float>> written;
+
+    static void touch (LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
+    {
+        static_cast<PortWrites*> (handle)->written.emplace_back (
+            port, grabbed ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity());
+    }
 
     static void write (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
     {
@@ -400,7 +411,9 @@ int showUi (LilvWorld* world, const LilvPlugin* plugin, const std::vector<float>
     LV2_Feature parent{ LV2_UI__parent, (void*) (uintptr_t) window };
     LV2_Feature idleFeature{ LV2_UI__idleInterface, nullptr };
     LV2_Feature mapFeature{ LV2_URID__map, &host.map };
-    const LV2_Feature* features[] = { &instanceAccess, &parent, &idleFeature, &mapFeature, nullptr };
+    LV2UI_Touch touch{ &writes, PortWrites::touch };
+    LV2_Feature touchFeature{ LV2_UI__touch, &touch };
+    const LV2_Feature* features[] = { &instanceAccess, &parent, &idleFeature, &mapFeature, &touchFeature, nullptr };
     LV2UI_Widget widget = nullptr;
     char* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
     LV2UI_Handle handle = descriptor->instantiate (descriptor, lilv_node_as_uri (lilv_plugin_get_uri (plugin)), bundle,
@@ -451,10 +464,35 @@ int showUi (LilvWorld* world, const LilvPlugin* plugin, const std::vector<float>
     if (! writes.written.empty())
         return fail ("a port the host moved was written back");
 
+    // A drag on the frequency knob (the window sits at the display's corner, the knob's centre at
+    // 176, 333 in the editor at 100 %): grabbed, values that rise, released after the last value.
+    writes.written.clear();
+    if (std::system ("(sleep 0.3; xdotool mousemove 176 333 mousedown 1 sleep 0.2 mousemove 176 318 sleep 0.2 "
+                     "mousemove 176 303 sleep 0.2 mouseup 1) &")
+        != 0)
+        return fail ("xdotool could not be started");
+    runFor (150);
+    const auto& drag = writes.written;
+    const bool grabbedFirst =
+        ! drag.empty() && drag.front().first == (uint32_t) freq && std::isnan (drag.front().second);
+    const bool releasedLast =
+        drag.size() >= 3 && drag.back().first == (uint32_t) freq && std::isinf (drag.back().second);
+    bool risingValues = drag.size() >= 3;
+    for (size_t i = 1; risingValues && i + 1 < drag.size(); ++i)
+        risingValues = drag[i].first == (uint32_t) freq && drag[i].second > (i == 1 ? 8250.0f : drag[i - 1].second);
+    if (! grabbedFirst || ! releasedLast || ! risingValues)
+    {
+        for (auto [port, value] : drag)
+            std::fprintf (stderr, "during the drag: port %u = %g\n", port, (double) value);
+        return fail ("the drag did not reach the host as a grab, rising values and a release");
+    }
+
     descriptor->cleanup (handle);
     XDestroyWindow (display, window);
     XCloseDisplay (display);
-    std::printf ("ok: the UI reported a restored state to the ports once and wrote nothing back\n");
+    std::printf ("ok: the UI reported a restored state to the ports once, wrote nothing back, and reported a "
+                 "drag as a grab, %zu rising values and a release\n",
+                 drag.size() - 2);
     return 0;
 }
 

@@ -5,8 +5,10 @@
 // - every instance is an lv2::Instance, which adds a control port per parameter and keeps the power
 //   switch (Lv2Instance.h); the handle it gives the host is ours, so every entry that takes a handle
 //   passes the wrapper's own on;
-// - the UI reports parameter changes made in the editor to the host through those ports.
+// - the UI reports parameter changes made in the editor to the host through those ports, and the
+//   editor's gestures through ui:touch.
 #include "plugins/Hushwell/CreatedProcessorCapture.h"
+#include "plugins/Hushwell/lv2/GestureForwarder.h"
 #include "plugins/Hushwell/lv2/Lv2HostOffer.h"
 #include "plugins/Hushwell/lv2/Lv2Instance.h"
 
@@ -16,7 +18,7 @@
 #include <lv2/ui/ui.h>
 
 #include <cstring>
-#include <new>
+#include <memory>
 
 extern "C" const LV2_Descriptor* juce_lv2_descriptor (uint32_t index);
 extern "C" const LV2UI_Descriptor* juce_lv2ui_descriptor (uint32_t index);
@@ -120,22 +122,46 @@ const void* extensionData (const char* uri)
 //==============================================================================
 /** The editor's window as the host sees it: JUCE's UI, plus the reports that keep the host's
     parameter ports equal to the parameters. The reports go out on the host's idle calls, which
-    JUCE's UI needs on Linux anyway. */
-struct UiInstance
+    JUCE's UI needs on Linux anyway; the editor's gestures go out as they happen, when the host
+    offers ui:touch, after the values that led up to a release. */
+class UiInstance
 {
-    LV2UI_Handle wrapperUi;
-    Instance& instance;
-    LV2UI_Write_Function write;
-    LV2UI_Controller controller;
+public:
+    UiInstance (LV2UI_Handle wrapperUiToUse, Instance& instanceToUse, LV2UI_Write_Function writeToUse,
+                LV2UI_Controller controllerToUse, const LV2UI_Touch* touchToUse)
+        : wrapperUi (wrapperUiToUse)
+        , instance (instanceToUse)
+        , write (writeToUse)
+        , controller (controllerToUse)
+        , touch (touchToUse)
+    {
+        if (touch != nullptr && touch->touch != nullptr)
+            gestures = std::make_unique<GestureForwarder> (instance.audioProcessor(),
+                                                           [this] (std::size_t index, bool grabbed)
+                                                           {
+                                                               if (! grabbed)
+                                                                   reportParameterChanges();
+                                                               touch->touch (touch->handle, portOf (index), grabbed);
+                                                           });
+    }
+
+    LV2UI_Handle wrapperHandle() const noexcept { return wrapperUi; }
 
     void reportParameterChanges()
     {
         instance.parameterPorts().reportPluginChanges (
-            [this] (std::size_t index, float value) {
-                write (controller, instance.firstParameterPort() + static_cast<uint32_t> (index), sizeof (value), 0,
-                       &value);
-            });
+            [this] (std::size_t index, float value) { write (controller, portOf (index), sizeof (value), 0, &value); });
     }
+
+private:
+    uint32_t portOf (std::size_t index) const { return instance.firstParameterPort() + static_cast<uint32_t> (index); }
+
+    const LV2UI_Handle wrapperUi;
+    Instance& instance;
+    const LV2UI_Write_Function write;
+    const LV2UI_Controller controller;
+    const LV2UI_Touch* const touch;
+    std::unique_ptr<GestureForwarder> gestures;
 };
 
 UiInstance& uiOf (LV2UI_Handle handle) { return *static_cast<UiInstance*> (handle); }
@@ -163,12 +189,18 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* plug
                                                              widget, forWrapper.get());
         if (wrapperUi == nullptr)
             return nullptr;
-        auto* ui = new (std::nothrow) UiInstance{ wrapperUi, instanceOf (instance), write, controller };
-        if (ui == nullptr)
-            wrapperUiDescriptor().cleanup (wrapperUi);
-        else
+        try
+        {
+            const auto* touch = static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch));
+            auto* ui = new UiInstance (wrapperUi, instanceOf (instance), write, controller, touch);
             ui->reportParameterChanges(); // what a restored state or preset changed before the UI opened
-        return ui;
+            return ui;
+        }
+        catch (...)
+        {
+            wrapperUiDescriptor().cleanup (wrapperUi);
+            return nullptr;
+        }
     }
     catch (...)
     {
@@ -179,7 +211,7 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* plug
 void cleanupUi (LV2UI_Handle handle)
 {
     auto* ui = static_cast<UiInstance*> (handle);
-    const auto wrapperUi = ui->wrapperUi;
+    const auto wrapperUi = ui->wrapperHandle();
     delete ui;
     wrapperUiDescriptor().cleanup (wrapperUi);
 }
@@ -187,7 +219,7 @@ void cleanupUi (LV2UI_Handle handle)
 void uiPortEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
 {
     if (wrapperUiDescriptor().port_event != nullptr)
-        wrapperUiDescriptor().port_event (uiOf (handle).wrapperUi, port, size, format, buffer);
+        wrapperUiDescriptor().port_event (uiOf (handle).wrapperHandle(), port, size, format, buffer);
 }
 
 int uiIdle (LV2UI_Handle handle)
@@ -195,26 +227,26 @@ int uiIdle (LV2UI_Handle handle)
     auto& ui = uiOf (handle);
     ui.reportParameterChanges();
     const auto* idle = wrapperUiExtension<LV2UI_Idle_Interface> (LV2_UI__idleInterface);
-    return idle != nullptr ? idle->idle (ui.wrapperUi) : 0;
+    return idle != nullptr ? idle->idle (ui.wrapperHandle()) : 0;
 }
 
 int uiResize (LV2UI_Feature_Handle handle, int width, int height)
 {
     const auto* resize = wrapperUiExtension<LV2UI_Resize> (LV2_UI__resize);
-    return resize != nullptr ? resize->ui_resize (uiOf (handle).wrapperUi, width, height) : 1;
+    return resize != nullptr ? resize->ui_resize (uiOf (handle).wrapperHandle(), width, height) : 1;
 }
 
 uint32_t uiGetOptions (LV2_Handle handle, LV2_Options_Option* options)
 {
     const auto* wrapped = wrapperUiExtension<LV2_Options_Interface> (LV2_OPTIONS__interface);
-    return wrapped != nullptr ? wrapped->get (uiOf (handle).wrapperUi, options)
+    return wrapped != nullptr ? wrapped->get (uiOf (handle).wrapperHandle(), options)
                               : static_cast<uint32_t> (LV2_OPTIONS_ERR_UNKNOWN);
 }
 
 uint32_t uiSetOptions (LV2_Handle handle, const LV2_Options_Option* options)
 {
     const auto* wrapped = wrapperUiExtension<LV2_Options_Interface> (LV2_OPTIONS__interface);
-    return wrapped != nullptr ? wrapped->set (uiOf (handle).wrapperUi, options)
+    return wrapped != nullptr ? wrapped->set (uiOf (handle).wrapperHandle(), options)
                               : static_cast<uint32_t> (LV2_OPTIONS_ERR_UNKNOWN);
 }
 

@@ -19,9 +19,10 @@ std::uint32_t audioPorts (const juce::AudioProcessor& processor)
 } // namespace
 
 Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstanceToUse,
-                    juce::AudioProcessor& processor, const LV2_URID_Map& map)
+                    juce::AudioProcessor& processorToUse, const LV2_URID_Map& map)
     : wrapper (wrapperToUse)
     , wrapperInstance (wrapperInstanceToUse)
+    , processor (processorToUse)
     , bypass (processor.getBypassParameter())
     , bridge (processor)
     , sequenceOutPort (audioPorts (processor) + 1)

@@ -11,7 +11,8 @@
 namespace juce
 {
 class AudioProcessor;
-}
+class AudioProcessorParameter;
+} // namespace juce
 
 namespace tamo::plugins::hushwell::lv2
 {
@@ -36,6 +37,7 @@ public:
     Instance& operator= (const Instance&) = delete;
 
     LV2_Handle wrapperHandle() const noexcept { return wrapperInstance; }
+    juce::AudioProcessor& audioProcessor() const noexcept { return processor; }
     const LV2_Descriptor& wrapperDescriptor() const noexcept { return wrapper; }
     ParameterPortBridge& parameterPorts() noexcept { return bridge; }
     std::uint32_t firstParameterPort() const noexcept { return parameterPortBase; }
@@ -49,6 +51,7 @@ private:
 
     const LV2_Descriptor& wrapper;
     const LV2_Handle wrapperInstance;
+    juce::AudioProcessor& processor;
     juce::AudioProcessorParameter* const bypass;
     ParameterPortBridge bridge;
 
