@@ -47,25 +47,12 @@ std::optional<std::int64_t> wholeNumber (const LV2_Options_Option& option, const
     return std::nullopt;
 }
 
-void pointAt (const std::vector<LV2_Feature>& features, std::vector<const LV2_Feature*>& pointers)
+/** The host's options, the maximum block length among them re-given as a 4-byte atom:Int held in
+    `maxBlockLength`, ended as options end. */
+std::vector<LV2_Options_Option> optionsWithIntBlockLength (const LV2_Options_Option* hostOptions,
+                                                           const LV2_URID_Map& map, std::int32_t& maxBlockLength)
 {
-    for (auto& feature : features)
-        pointers.push_back (&feature);
-    pointers.push_back (nullptr);
-}
-} // namespace
-
-const void* findFeature (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp ((*feature)->URI, uri) == 0)
-            return (*feature)->data;
-    return nullptr;
-}
-
-HostOffer::HostOffer (const LV2_Feature* const* hostFeatures, const LV2_URID_Map& map,
-                      const LV2_Options_Option* hostOptions)
-{
+    std::vector<LV2_Options_Option> options;
     const auto maxBlockKey = map.map (map.handle, LV2_BUF_SIZE__maxBlockLength);
     for (auto* option = hostOptions; option->value != nullptr; ++option)
     {
@@ -83,18 +70,31 @@ HostOffer::HostOffer (const LV2_Feature* const* hostFeatures, const LV2_URID_Map
         }
     }
     options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+    return options;
+}
+} // namespace
 
-    for (auto* const* feature = hostFeatures; *feature != nullptr; ++feature)
-        features.push_back (std::strcmp ((*feature)->URI, LV2_OPTIONS__options) == 0
-                                ? LV2_Feature{ LV2_OPTIONS__options, options.data() }
-                                : **feature);
-    pointAt (features, pointers);
+const void* findFeature (const LV2_Feature* const* features, const char* uri)
+{
+    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+        if (std::strcmp ((*feature)->URI, uri) == 0)
+            return (*feature)->data;
+    return nullptr;
 }
 
 ReplacedFeature::ReplacedFeature (const LV2_Feature* const* hostFeatures, const char* uri, void* data)
 {
     for (auto* const* feature = hostFeatures; feature != nullptr && *feature != nullptr; ++feature)
         features.push_back (std::strcmp ((*feature)->URI, uri) == 0 ? LV2_Feature{ (*feature)->URI, data } : **feature);
-    pointAt (features, pointers);
+    for (auto& feature : features)
+        pointers.push_back (&feature);
+    pointers.push_back (nullptr);
+}
+
+HostOffer::HostOffer (const LV2_Feature* const* hostFeatures, const LV2_URID_Map& map,
+                      const LV2_Options_Option* hostOptions)
+    : options (optionsWithIntBlockLength (hostOptions, map, maxBlockLength))
+    , features (hostFeatures, LV2_OPTIONS__options, options.data())
+{
 }
 } // namespace tamo::plugins::hushwell::lv2

@@ -9,30 +9,6 @@
 
 namespace tamo::plugins::hushwell::lv2
 {
-/** The host's features and options, with the maximum block length re-given as a 4-byte atom:Int.
-
-    JUCE's wrapper refuses to start unless bufsz:maxBlockLength is an atom:Int of exactly 4 bytes
-    (or a Long, Float or Double of their own size). Audacity 3.2 passes its block lengths as 8-byte
-    size_t values typed atom:Int, so the wrapper found no block length there and instantiation
-    failed before any of the plug-in was built. The number is read here in whatever width the host
-    gave it and passed on in the form the wrapper reads. */
-class HostOffer
-{
-public:
-    HostOffer (const LV2_Feature* const* hostFeatures, const LV2_URID_Map& map, const LV2_Options_Option* hostOptions);
-
-    HostOffer (const HostOffer&) = delete;
-    HostOffer& operator= (const HostOffer&) = delete;
-
-    const LV2_Feature* const* get() const { return pointers.data(); }
-
-private:
-    std::int32_t maxBlockLength = 0;
-    std::vector<LV2_Options_Option> options;
-    std::vector<LV2_Feature> features;
-    std::vector<const LV2_Feature*> pointers;
-};
-
 /** The data of the feature with this URI, or null when the host does not offer it. */
 const void* findFeature (const LV2_Feature* const* features, const char* uri);
 
@@ -50,5 +26,28 @@ public:
 private:
     std::vector<LV2_Feature> features;
     std::vector<const LV2_Feature*> pointers;
+};
+
+/** The host's features and options, with the maximum block length re-given as a 4-byte atom:Int.
+
+    JUCE's wrapper refuses to start unless bufsz:maxBlockLength is an atom:Int of exactly 4 bytes
+    (or a Long, Float or Double of their own size). Audacity 3.2 passes its block lengths as 8-byte
+    size_t values typed atom:Int, so the wrapper found no block length there and instantiation
+    failed before any of the plug-in was built. The number is read here in whatever width the host
+    gave it and passed on in the form the wrapper reads. */
+class HostOffer
+{
+public:
+    HostOffer (const LV2_Feature* const* hostFeatures, const LV2_URID_Map& map, const LV2_Options_Option* hostOptions);
+
+    HostOffer (const HostOffer&) = delete;
+    HostOffer& operator= (const HostOffer&) = delete;
+
+    const LV2_Feature* const* get() const { return features.get(); }
+
+private:
+    std::int32_t maxBlockLength = 0; // what the options point at
+    std::vector<LV2_Options_Option> options;
+    const ReplacedFeature features;
 };
 } // namespace tamo::plugins::hushwell::lv2
