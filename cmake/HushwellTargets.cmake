@@ -47,8 +47,13 @@ function(hushwell_add_layer name)
     target_include_directories(${name} PUBLIC ${header_root})
     target_link_libraries(${name} PUBLIC ${LAYER_LINKS})
     target_compile_options(${name} PRIVATE ${HUSHWELL_WARNING_FLAGS})
-    # Linked into the plug-in modules, which export only their entry points.
-    set_target_properties(${name} PROPERTIES
+    hushwell_build_for_plugin_modules(${name})
+endfunction()
+
+# A static library linked into the plug-in modules, which are position independent and export only
+# their entry points.
+function(hushwell_build_for_plugin_modules target)
+    set_target_properties(${target} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden
