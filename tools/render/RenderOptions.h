@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,19 @@ struct RenderOptions
     bool listPresets = false;
     bool showHelp = false;
     bool showVersion = false;
+
+    // Many files into one folder (see BatchOptions.h); "-" as INPUT or OUTPUT is a pipe.
+    juce::StringArray inputs; // every INPUT of a batch, as given
+    juce::String outputDir;   // set: a batch
+    juce::String format;      // "wav", "aiff", "flac" or empty (by the OUTPUT's extension)
+    bool recursive = false;
+    bool overwrite = false;
+    int jobs = 0; // files rendered at once; 0: one per core
+
+    /** When set and true, a render stops between two blocks (Ctrl-C). */
+    const std::atomic<bool>* stop = nullptr;
+
+    bool isBatch() const { return outputDir.isNotEmpty(); }
 };
 
 struct ParsedOptions

@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include "ContainerCheck.h"
+#include "Metadata.h"
 #include "SoundFile.h"
 #include "Spectrum.h"
 
@@ -338,6 +339,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (! writer.isOpen())
         return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
                      + outputFormat->name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
+    result.notes.addArray (copyMetadata (reader, writer, result));
 
     const bool lengthKnown = reader.frames >= 0;
     Spectrum inputSpectrum, outputSpectrum;
@@ -363,24 +365,33 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                          + reader.getError() + ")");
         if (n == 0)
             break;
+        if (options.stop != nullptr && options.stop->load())
+        {
+            result.stopped = true;
+            return fail ("stopped before the end of " + options.input);
+        }
         block.setSize (result.channels, n, true, false, true);
 
         result.nonFiniteInputSamples += silenceNonFinite (block, n);
-        result.blockInputDb.push_back (blockRmsDb (block, n));
-        if (plotting)
+        if (plotting) // the per-block lists grow with the file: kept only for the picture
+        {
+            result.blockInputDb.push_back (blockRmsDb (block, n));
             inputSpectrum.push (block.getArrayOfReadPointers(), result.channels, n);
+        }
 
         const auto before = juce::Time::getMillisecondCounterHiRes();
         processor.processBlock (block, midi);
         result.processingSeconds += (juce::Time::getMillisecondCounterHiRes() - before) * 0.001;
 
         const float gainDb = processor.gainReductionDb[0].exchange (0.0f);
-        result.blockGainDb.push_back (gainDb);
         result.maxGainReductionDb = juce::jmin (result.maxGainReductionDb, gainDb);
         gainSum += (double) gainDb * n;
-        result.blockOutputDb.push_back (blockRmsDb (block, n));
         if (plotting)
+        {
+            result.blockGainDb.push_back (gainDb);
+            result.blockOutputDb.push_back (blockRmsDb (block, n));
             outputSpectrum.push (block.getArrayOfReadPointers(), result.channels, n);
+        }
 
         if (! writer.write (block, n))
             return fail ("cannot write " + options.output + ": writing failed (disk full?)");

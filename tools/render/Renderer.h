@@ -17,6 +17,7 @@ struct RenderResult
 {
     juce::String error;      // empty on success
     bool usageError = false; // the error lies in the command line (exit code 2), not in a file (1)
+    bool stopped = false;    // options.stop ended the render; nothing was written
     juce::File inputFile, outputFile;
     double sampleRate = 0.0;
     int channels = 0;
@@ -28,7 +29,7 @@ struct RenderResult
     double processingSeconds = 0.0;   // inside processBlock
     double totalSeconds = 0.0;        // including reading and writing
 
-    // One value per host block.
+    // One value per host block; only filled when a plot was asked for.
     int blockSize = 512;
     std::vector<float> blockGainDb, blockInputDb, blockOutputDb;
 

@@ -208,6 +208,9 @@ SoundFileWriter::SoundFileWriter (const juce::File& file, Container container, i
     }
     // Integer output clips at full scale instead of wrapping around.
     sf_command (asSndFile (handle), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The PEAK chunk of a float file carries the time of writing: without it the same input and
+    // settings give the same bytes, whenever and however (file, pipe, batch) they are rendered.
+    sf_command (asSndFile (handle), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 SoundFileWriter::~SoundFileWriter() { close(); }

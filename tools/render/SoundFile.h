@@ -28,6 +28,8 @@ public:
         number of frames read (0 at the end of the data or on an error). */
     int read (juce::AudioBuffer<float>& buffer, int numFrames);
     bool failed() const;
+    /** The open SNDFILE*, for reading metadata; null when not open. */
+    void* sndfileHandle() const noexcept { return handle; }
     /** True once the file's last byte has been read. */
     bool reachedEndOfFile() const;
 
@@ -62,6 +64,9 @@ public:
 
     bool isOpen() const noexcept { return handle != nullptr; }
     juce::String getError() const;
+
+    /** The open SNDFILE*, for writing metadata before the audio; null when not open. */
+    void* sndfileHandle() const noexcept { return handle; }
 
     bool write (const juce::AudioBuffer<float>& buffer, int numFrames);
     /** Finishes the header and closes the file; false when that failed. */
