@@ -1,4 +1,7 @@
 // hushwell-render: runs the de-esser over an audio file, as a host would.
+#include "BatchRenderer.h"
+#include "PipeEnds.h"
+#include "PipedRender.h"
 #include "ProgressBar.h"
 #include "RenderOptions.h"
 #include "RenderPlot.h"
@@ -51,6 +54,11 @@ int main (int argc, char** argv)
             std::cout << name << "\n";
         return 0;
     }
+
+    if (options.isBatch())
+        return tamo::tools::BatchRenderer::runCommand (options);
+    if (tamo::tools::PipeEnds::usesPipes (options))
+        return tamo::tools::runPipedRender (options);
 
     tamo::tools::RenderResult result;
     {

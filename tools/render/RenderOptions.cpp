@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "BatchOptions.h"
 #include "Renderer.h"
 #include "SoundFile.h"
 
@@ -10,6 +11,7 @@ namespace tamo::tools
 juce::String renderUsage()
 {
     return "usage: hushwell-render [options] INPUT OUTPUT\n"
+           "       hushwell-render [options] INPUT... --output-dir DIR\n"
            "  --preset NAME        load a factory or user preset first (any upper or lower case)\n"
            "  --set ID=VALUE       set a parameter in plain units, e.g. freq=7500 threshold=-30\n"
            "                       (repeatable, applied after --preset)\n"
@@ -19,8 +21,8 @@ juce::String renderUsage()
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
            "  --list-presets       print the preset names and exit\n"
            "  --version            print the version and exit\n"
-           "Parameters for --set:\n"
-           + Renderer::parameterHelp() + "INPUT: mono or stereo, any format libsndfile "
+           + batchUsage() + "Parameters for --set:\n" + Renderer::parameterHelp()
+           + "INPUT: mono or stereo, any format libsndfile "
            + SoundFileReader::libraryVersion().fromFirstOccurrenceOf ("-", false, false)
            + " reads: " + SoundFileReader::readableFormats()
            + ".\n"
@@ -100,6 +102,11 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
                 options.plotFile = value;
             }
         }
+        else if (parseBatchOption (arguments, i, options, parsed.error))
+        {
+            if (parsed.error.isNotEmpty())
+                return parsed;
+        }
         else if (argument.startsWith ("-") && argument.length() > 1)
             return fail ("unknown option " + argument + " (see --help)");
         else
@@ -109,6 +116,10 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
     if (options.showHelp || options.showVersion || options.listPresets)
         return parsed;
 
+    if (auto error = checkBatchOptions (positional, options); error.isNotEmpty())
+        return fail (error);
+    if (options.isBatch())
+        return parsed;
     if (positional.size() != 2)
         return fail (positional.size() < 2 ? "expected INPUT and OUTPUT files (see --help)"
                                            : "too many file names: expected only INPUT and OUTPUT");
