@@ -250,6 +250,16 @@ TEST_F (RenderBatch, FormatChoosesTheExtensionAndTheContainer)
     EXPECT_EQ (info.samplerate, 44100);
 }
 
+TEST (RenderBatchHelp, ShowsTheBatchPipesAndAnExample)
+{
+    const auto help = render ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+    for (const char* expected : { "hushwell-render [options] INPUT... --output-dir DIR", "--recursive, -r",
+                                  "--format wav|aiff|flac", "--overwrite", "-j N", "Example, a folder of episodes",
+                                  "--recursive episodes/ --output-dir deessed/", "Pipes: INPUT - reads" })
+        EXPECT_TRUE (help.output.contains (expected)) << expected << "\n" << help.output;
+}
+
 // Ctrl-C in the middle of a batch: the file in flight is not written (no temporary stays), the
 // finished ones are kept whole, and the summary says what was done.
 TEST_F (RenderBatch, CtrlCStopsCleanlyAndKeepsFinishedFiles)

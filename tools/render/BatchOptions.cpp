@@ -90,11 +90,12 @@ juce::String batchUsage()
            "  --format wav|aiff|flac  write this format (the extension follows it); also for OUTPUT -\n"
            "  --overwrite          replace existing files in DIR (otherwise they are skipped)\n"
            "  -j N                 render N files at once, default one per core\n"
+           "  A name two inputs would share is refused before anything is written. A file that cannot\n"
+           "  be read or written is named and the others still render (exit status 1). Ctrl-C stops\n"
+           "  the batch, keeps the finished files and removes the rest (exit status 130).\n"
+           "  Example, a folder of episodes, sub-folders kept, 4 files at once:\n"
+           "  hushwell-render --preset \"Vocals - Male Soft\" -j 4 --recursive episodes/ --output-dir deessed/\n"
            "Pipes: INPUT - reads WAV, FLAC or AIFF from standard input; OUTPUT - writes WAV (or --format)\n"
-           "  to standard output, and nothing else goes there (--report then goes to stderr).\n"
-           "  Each file that cannot be read or written is named and the others still render; the exit\n"
-           "  status is then 1. Ctrl-C stops the batch, keeps the finished files and removes the rest.\n"
-           "Example, a folder of episodes (sub-folders kept, 4 at once):\n"
-           "  hushwell-render --preset \"Vocals - Male Soft\" -j 4 --recursive episodes/ --output-dir deessed/\n";
+           "  to standard output, and nothing else goes there (--report then goes to stderr).\n";
 }
 } // namespace tamo::tools
