@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -293,35 +295,51 @@ TEST_F (RenderBatch, CtrlCStopsCleanlyAndKeepsFinishedFiles)
 TEST_F (RenderBatch, BroadcastExtensionAndCueMarkersSurvive)
 {
     const auto source = folder.getChildFile ("bwf.wav");
-    ASSERT_TRUE (writeWithSndfile (source, tamo::test::signals::noiseBursts (2, 9600, 48000.0), 48000.0,
-                                   SF_FORMAT_WAV | SF_FORMAT_PCM_24,
-                                   [] (SNDFILE* file)
-                                   {
-                                       SF_BROADCAST_INFO_VAR (512) bext{};
-                                       std::strcpy (bext.description, "Episode 12, take 3");
-                                       std::strcpy (bext.originator, "Studio B");
-                                       std::strcpy (bext.originator_reference, "REF-0012");
-                                       std::memcpy (bext.origination_date, "2026-12-01", 10); // no terminating zero
-                                       std::memcpy (bext.origination_time, "10:20:30", 8);
-                                       bext.time_reference_low = 172800000u;
-                                       bext.time_reference_high = 1u;
-                                       const char* history = "A=PCM,F=48000,W=24,M=stereo,T=field recorder\r\n";
-                                       std::strcpy (bext.coding_history, history);
-                                       bext.coding_history_size = (uint32_t) std::strlen (history);
-                                       sf_command (file, SFC_SET_BROADCAST_INFO, &bext, sizeof (bext));
+    ASSERT_TRUE (writeWithSndfile (
+        source, tamo::test::signals::noiseBursts (2, 9600, 48000.0), 48000.0, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+        [] (SNDFILE* file)
+        {
+            SF_BROADCAST_INFO_VAR (512) bext{};
+            std::strcpy (bext.description, "Episode 12, take 3");
+            std::strcpy (bext.originator, "Studio B");
+            std::strcpy (bext.originator_reference, "REF-0012");
+            std::memcpy (bext.origination_date, "2026-12-01", 10); // no terminating zero
+            std::memcpy (bext.origination_time, "10:20:30", 8);
+            bext.time_reference_low = 172800000u;
+            bext.time_reference_high = 1u;
+            const char* history = "A=PCM,F=48000,W=24,M=stereo,T=field recorder\r\n";
+            std::strcpy (bext.coding_history, history);
+            bext.coding_history_size = (uint32_t) std::strlen (history);
+            sf_command (file, SFC_SET_BROADCAST_INFO, &bext, sizeof (bext));
 
-                                       SF_CUES_VAR (2) cues{};
-                                       cues.cue_count = 2;
-                                       for (uint32_t i = 0; i < 2; ++i)
-                                       {
-                                           cues.cue_points[i].indx = (int32_t) i + 1;
-                                           cues.cue_points[i].position = 1000u + 3000u * i;
-                                           cues.cue_points[i].sample_offset = 1000u + 3000u * i;
-                                           cues.cue_points[i].fcc_chunk = 0x61746164; // "data"
-                                       }
-                                       sf_command (file, SFC_SET_CUE, &cues, sizeof (cues));
-                                       sf_set_string (file, SF_STR_TITLE, "Episode 12");
-                                   }));
+            SF_CUES_VAR (2) cues{};
+            cues.cue_count = 2;
+            for (uint32_t i = 0; i < 2; ++i)
+            {
+                cues.cue_points[i].indx = (int32_t) i + 1;
+                cues.cue_points[i].position = 1000u + 3000u * i;
+                cues.cue_points[i].sample_offset = 1000u + 3000u * i;
+                cues.cue_points[i].fcc_chunk = 0x61746164; // "data"
+            }
+            sf_command (file, SFC_SET_CUE, &cues, sizeof (cues));
+            sf_set_string (file, SF_STR_TITLE, "Episode 12");
+            // The markers' names (LIST/adtl) and an iXML chunk, as DAWs and
+            // recorders write them; libsndfile keeps the bytes until closing.
+            static const char labels[] = "adtl"
+                                         "labl\x0a\0\0\0\x01\0\0\0Intro\0"
+                                         "labl\x0d\0\0\0\x02\0\0\0Ad break\0";
+            static const char ixml[] = "<BWFXML><PROJECT>Ep12</PROJECT></BWFXML>";
+            for (const auto& [id, data, size] :
+                 { std::tuple{ "LIST", labels, sizeof (labels) }, std::tuple{ "iXML", ixml, sizeof (ixml) - 1 } })
+            {
+                SF_CHUNK_INFO chunk{};
+                std::strcpy (chunk.id, id);
+                chunk.id_size = 4;
+                chunk.data = const_cast<char*> (data);
+                chunk.datalen = (unsigned) size;
+                sf_set_chunk (file, &chunk);
+            }
+        }));
 
     const auto rendered = folder.getChildFile ("rendered.wav");
     const auto result = render ({ "--set", "threshold=-35", path (source), path (rendered) });
@@ -361,6 +379,18 @@ TEST_F (RenderBatch, BroadcastExtensionAndCueMarkersSurvive)
     EXPECT_EQ (cues.cue_points[1].sample_offset, 4000u);
     EXPECT_EQ (cues.cue_points[1].position, 4000u);
     EXPECT_EQ (title, "Episode 12");
+    // The names stay with their cue points; the iXML comes along as it was.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (rendered.loadFileAsData (bytes));
+    const auto holds = [&bytes] (const std::string& text)
+    {
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        return std::search (begin, begin + bytes.getSize(), text.begin(), text.end()) != begin + bytes.getSize();
+    };
+    EXPECT_TRUE (holds (std::string ("labl\x0a\0\0\0\x01\0\0\0Intro\0", 18))) << "no marker names";
+    EXPECT_TRUE (holds (std::string ("labl\x0d\0\0\0\x02\0\0\0Ad break\0", 21))) << "no marker names";
+    EXPECT_TRUE (holds ("iXML")) << "no iXML";
+    EXPECT_TRUE (holds ("<BWFXML><PROJECT>Ep12</PROJECT></BWFXML>")) << "no iXML";
 
     // AIFF keeps the markers, not the bext; FLAC neither. Each says so in one note.
     const auto aiff = render ({ path (source), path (folder.getChildFile ("rendered.aiff")) });
@@ -370,6 +400,7 @@ TEST_F (RenderBatch, BroadcastExtensionAndCueMarkersSurvive)
                    .size(),
                1)
         << aiff.output;
+    EXPECT_TRUE (aiff.output.contains ("the iXML chunk")) << aiff.output;
     EXPECT_FALSE (aiff.output.contains ("cue")) << aiff.output;
     SNDFILE* aiffIn = sf_open (path (folder.getChildFile ("rendered.aiff")).toRawUTF8(), SFM_READ, &info);
     ASSERT_NE (aiffIn, nullptr);
@@ -377,6 +408,8 @@ TEST_F (RenderBatch, BroadcastExtensionAndCueMarkersSurvive)
     EXPECT_EQ (sf_command (aiffIn, SFC_GET_CUE, &markers, sizeof (markers)), SF_TRUE);
     sf_close (aiffIn);
     EXPECT_EQ (markers.cue_count, 2u);
+    EXPECT_STREQ (markers.cue_points[0].name, "Intro");
+    EXPECT_STREQ (markers.cue_points[1].name, "Ad break");
     EXPECT_EQ (markers.cue_points[1].sample_offset, 4000u);
 
     const auto flac = render ({ path (source), path (folder.getChildFile ("rendered.flac")) });

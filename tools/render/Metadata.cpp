@@ -7,7 +7,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace tamo::tools
@@ -25,6 +28,7 @@ using CartInfo = SF_CART_INFO_VAR (16 * 1024);
 struct Capacity
 {
     bool bext = false, cart = false, cues = false, instrument = false;
+    bool riffChunks = false;  // chunks of our own: cue names (LIST/adtl), iXML, axml
     std::vector<int> strings; // SF_STR_* it keeps
 };
 
@@ -35,7 +39,7 @@ Capacity capacityOf (int format)
     {
         case SF_FORMAT_WAV:
         case SF_FORMAT_WAVEX:
-            holds.bext = holds.cart = holds.cues = holds.instrument = true;
+            holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true;
             // LIST/INFO has no licence field.
             holds.strings = { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE,    SF_STR_ARTIST, SF_STR_COMMENT,
                               SF_STR_DATE,  SF_STR_ALBUM,     SF_STR_TRACKNUMBER, SF_STR_GENRE };
@@ -104,6 +108,116 @@ bool appendCodingHistory (BroadcastInfo& bext, const juce::String& line)
     bext.coding_history_size = (uint32_t) history.size();
     return true;
 }
+
+/** What libsndfile does not read from a WAV: the names of its cue points (LIST/adtl "labl"
+    chunks) and the XML chunks other tools keep their data in. */
+struct WaveExtras
+{
+    std::map<int32_t, std::string> cueLabels;                         // cue id -> name
+    std::vector<std::pair<std::string, std::vector<char>>> xmlChunks; // id, bytes
+};
+
+constexpr const char* carriedXmlChunks[] = { "iXML", "axml", "_PMX" };
+constexpr std::uint32_t largestCarriedChunk = 4 * 1024 * 1024;
+
+std::uint32_t littleEndian32 (const char* b)
+{
+    const auto* u = reinterpret_cast<const unsigned char*> (b);
+    return (std::uint32_t) u[0] | (std::uint32_t) u[1] << 8 | (std::uint32_t) u[2] << 16 | (std::uint32_t) u[3] << 24;
+}
+
+void appendLittleEndian32 (std::vector<char>& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back ((char) ((value >> shift) & 0xff));
+}
+
+void readLabels (const std::vector<char>& list, WaveExtras& extras)
+{
+    // "adtl", then sub-chunks; a "labl" holds a cue id and a zero-terminated name.
+    for (size_t at = 4; at + 8 <= list.size();)
+    {
+        const auto size = littleEndian32 (list.data() + at + 4);
+        const auto start = at + 8;
+        if (size > list.size() - start)
+            break;
+        if (std::memcmp (list.data() + at, "labl", 4) == 0 && size >= 4)
+        {
+            const auto id = (int32_t) littleEndian32 (list.data() + start);
+            const auto* text = list.data() + start + 4;
+            extras.cueLabels[id] = std::string (text, strnlen (text, size - 4));
+        }
+        at = start + size + (size & 1);
+    }
+}
+
+/** Walks the chunks of a RIFF or RF64 WAV (a bounded number, each read only when small). */
+WaveExtras readWaveExtras (const juce::File& file)
+{
+    WaveExtras extras;
+    juce::FileInputStream in (file);
+    char header[12];
+    if (in.failedToOpen() || in.read (header, 12) != 12
+        || (std::memcmp (header, "RIFF", 4) != 0 && std::memcmp (header, "RF64", 4) != 0)
+        || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return extras;
+    const bool rf64 = std::memcmp (header, "RF64", 4) == 0;
+    std::uint64_t rf64DataSize = 0;
+
+    juce::int64 position = 12;
+    for (int count = 0; count < 4096 && position + 8 <= in.getTotalLength(); ++count)
+    {
+        char chunk[8];
+        if (! in.setPosition (position) || in.read (chunk, 8) != 8)
+            break;
+        std::uint64_t size = littleEndian32 (chunk + 4);
+        if (rf64 && std::memcmp (chunk, "ds64", 4) == 0 && size >= 16)
+        {
+            char ds64[16];
+            if (in.read (ds64, 16) == 16)
+                rf64DataSize = littleEndian32 (ds64 + 8) | (std::uint64_t) littleEndian32 (ds64 + 12) << 32;
+        }
+        if (rf64 && std::memcmp (chunk, "data", 4) == 0 && size == 0xffffffffu)
+            size = rf64DataSize;
+
+        const bool isList = std::memcmp (chunk, "LIST", 4) == 0;
+        const auto xml = std::find_if (std::begin (carriedXmlChunks), std::end (carriedXmlChunks),
+                                       [&chunk] (const char* id) { return std::memcmp (chunk, id, 4) == 0; });
+        if ((isList || xml != std::end (carriedXmlChunks)) && size >= 4 && size <= largestCarriedChunk)
+        {
+            std::vector<char> bytes ((size_t) size);
+            if (in.read (bytes.data(), (int) size) != (int) size)
+                break;
+            if (isList && std::memcmp (bytes.data(), "adtl", 4) == 0)
+                readLabels (bytes, extras);
+            else if (! isList)
+                extras.xmlChunks.emplace_back (std::string (chunk, 4), std::move (bytes));
+        }
+        position += 8 + (juce::int64) size + (juce::int64) (size & 1);
+    }
+    return extras;
+}
+
+/** A LIST/adtl chunk with a "labl" for each named cue point. */
+std::vector<char> labelList (const SF_CUES& cues, uint32_t count)
+{
+    std::vector<char> list{ 'a', 'd', 't', 'l' };
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const auto& cue = cues.cue_points[i];
+        const auto length = strnlen (cue.name, sizeof (cue.name));
+        if (length == 0)
+            continue;
+        list.insert (list.end(), { 'l', 'a', 'b', 'l' });
+        appendLittleEndian32 (list, (std::uint32_t) (4 + length + 1));
+        appendLittleEndian32 (list, (std::uint32_t) cue.indx);
+        list.insert (list.end(), cue.name, cue.name + length);
+        list.push_back ('\0');
+        if ((length + 1) % 2 != 0)
+            list.push_back ('\0');
+    }
+    return list.size() > 4 ? list : std::vector<char>();
+}
 } // namespace
 
 juce::String codingHistoryLine (const RenderResult& r)
@@ -132,6 +246,7 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
     const int outFormat = formatOf (out);
     const auto holds = capacityOf (outFormat);
     juce::StringArray dropped;
+    const auto extras = readWaveExtras (render.inputFile);
 
     {
         auto bext = std::make_unique<BroadcastInfo>();
@@ -184,11 +299,23 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
                 dropped.add (juce::String (count) + (count == 1 ? " cue marker" : " cue markers"));
             else
             {
-                // AIFF markers give their place as a sample offset only; a WAV cue wants both.
                 for (uint32_t i = 0; i < count; ++i)
-                    if (cues->cue_points[i].position == 0)
-                        cues->cue_points[i].position = cues->cue_points[i].sample_offset;
+                {
+                    auto& cue = cues->cue_points[i];
+                    // AIFF markers give their place as a sample offset only; a WAV cue wants both.
+                    if (cue.position == 0)
+                        cue.position = cue.sample_offset;
+                    // A WAV names its cue points in LIST/adtl, which libsndfile does not read.
+                    if (const auto label = extras.cueLabels.find (cue.indx);
+                        label != extras.cueLabels.end() && cue.name[0] == '\0')
+                        std::strncpy (cue.name, label->second.c_str(), sizeof (cue.name) - 1);
+                }
                 sf_command (out, SFC_SET_CUE, storage.data(), (int) bytes);
+                // ... nor writes: the names go into a LIST/adtl of our own.
+                if (holds.riffChunks)
+                    if (auto labels = labelList (*cues, count);
+                        ! labels.empty() && ! writer.addChunk ("LIST", std::move (labels)))
+                        dropped.add ("the names of the cue markers");
             }
         }
     }
@@ -201,6 +328,10 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
         else
             dropped.add ("the instrument data (root note, loops)");
     }
+
+    for (const auto& [id, bytes] : extras.xmlChunks)
+        if (! holds.riffChunks || ! writer.addChunk (id.c_str(), bytes))
+            dropped.add ("the " + juce::String (id) + " chunk");
 
     juce::StringArray droppedText;
     for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace tamo::tools
 {
@@ -233,6 +234,20 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFram
             interleaved[(size_t) i * (size_t) channelCount + (size_t) c] = in[i];
     }
     return sf_writef_float (asSndFile (handle), interleaved.data(), numFrames) == numFrames;
+}
+
+bool SoundFileWriter::addChunk (const char* id, std::vector<char> data)
+{
+    if (handle == nullptr || data.empty())
+        return false;
+    addedChunks.push_back (std::move (data));
+    auto& kept = addedChunks.back();
+    SF_CHUNK_INFO chunk{};
+    std::strncpy (chunk.id, id, sizeof (chunk.id) - 1);
+    chunk.id_size = (unsigned) std::strlen (chunk.id);
+    chunk.datalen = (unsigned) kept.size();
+    chunk.data = kept.data();
+    return sf_set_chunk (asSndFile (handle), &chunk) == SF_ERR_NO_ERROR;
 }
 
 bool SoundFileWriter::close()

@@ -68,6 +68,10 @@ public:
     /** The open SNDFILE*, for writing metadata before the audio; null when not open. */
     void* sndfileHandle() const noexcept { return handle; }
 
+    /** Adds a chunk of the container's own (e.g. "iXML" in a WAV) before the audio is written;
+        the writer keeps the bytes until the file is closed. False when libsndfile refuses it. */
+    bool addChunk (const char* id, std::vector<char> data);
+
     bool write (const juce::AudioBuffer<float>& buffer, int numFrames);
     /** Finishes the header and closes the file; false when that failed. */
     bool close();
@@ -79,6 +83,7 @@ private:
     juce::String openError;
     int channelCount = 0;
     std::vector<float> interleaved;
+    std::vector<std::vector<char>> addedChunks; // libsndfile reads them when it closes the file
 
     JUCE_DECLARE_NON_COPYABLE (SoundFileWriter)
 };
