@@ -420,6 +420,30 @@ TEST_F (RenderBatch, BroadcastExtensionAndCueMarkersSurvive)
     EXPECT_TRUE (notes[0].contains ("2 cue markers")) << notes[0];
 }
 
+// A chunk the renderer does not know is not copied blindly (it may describe audio that changed),
+// and not dropped silently either.
+TEST_F (RenderBatch, UnknownChunksAreNamedInTheNote)
+{
+    const auto source = folder.getChildFile ("with-chunk.wav");
+    ASSERT_TRUE (writeWithSndfile (source, tamo::test::signals::noiseBursts (1, 4800, 48000.0), 48000.0,
+                                   SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                   [] (SNDFILE* file)
+                                   {
+                                       static const char data[] = "vendor private";
+                                       SF_CHUNK_INFO chunk{};
+                                       std::strcpy (chunk.id, "ResU");
+                                       chunk.id_size = 4;
+                                       chunk.data = const_cast<char*> (data);
+                                       chunk.datalen = sizeof (data) - 1;
+                                       sf_set_chunk (file, &chunk);
+                                   }));
+    const auto result = render ({ path (source), path (folder.getChildFile ("out.wav")) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto notes = linesStartingWith (result.output, "hushwell-render: note: ");
+    ASSERT_EQ (notes.size(), 1) << result.output;
+    EXPECT_EQ (notes[0], "hushwell-render: note: metadata dropped: the chunk ResU, which the renderer does not know");
+}
+
 // sox-style pipes: "-" as INPUT and OUTPUT give the bytes of a render from file to file.
 TEST_F (RenderBatch, PipesGiveTheSameBytesAsFiles)
 {

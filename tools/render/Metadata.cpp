@@ -115,7 +115,22 @@ struct WaveExtras
 {
     std::map<int32_t, std::string> cueLabels;                         // cue id -> name
     std::vector<std::pair<std::string, std::vector<char>>> xmlChunks; // id, bytes
+    juce::StringArray otherChunks; // what neither libsndfile nor this file carries over
 };
+
+// Chunks that are the audio's own description, padding, or carried over by libsndfile or above.
+constexpr const char* understoodChunks[] = { "fmt ", "data", "fact", "PEAK", "bext", "cart", "cue ", "smpl", "inst",
+                                             "ds64", "JUNK", "junk", "PAD ", "FLLR", "filr", "iXML", "axml", "_PMX" };
+
+bool isPrintableId (const char* id)
+{
+    return std::all_of (id, id + 4, [] (char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+bool isOneOf (const char* id, const char* const* begin, const char* const* end)
+{
+    return std::any_of (begin, end, [id] (const char* known) { return std::memcmp (id, known, 4) == 0; });
+}
 
 constexpr const char* carriedXmlChunks[] = { "iXML", "axml", "_PMX" };
 constexpr std::uint32_t largestCarriedChunk = 4 * 1024 * 1024;
@@ -180,19 +195,24 @@ WaveExtras readWaveExtras (const juce::File& file)
         if (rf64 && std::memcmp (chunk, "data", 4) == 0 && size == 0xffffffffu)
             size = rf64DataSize;
 
+        if (! isPrintableId (chunk)) // not a chunk: whatever follows is no metadata
+            break;
         const bool isList = std::memcmp (chunk, "LIST", 4) == 0;
-        const auto xml = std::find_if (std::begin (carriedXmlChunks), std::end (carriedXmlChunks),
-                                       [&chunk] (const char* id) { return std::memcmp (chunk, id, 4) == 0; });
-        if ((isList || xml != std::end (carriedXmlChunks)) && size >= 4 && size <= largestCarriedChunk)
+        const bool isXml = isOneOf (chunk, std::begin (carriedXmlChunks), std::end (carriedXmlChunks));
+        if ((isList || isXml) && size >= 4 && size <= largestCarriedChunk)
         {
             std::vector<char> bytes ((size_t) size);
             if (in.read (bytes.data(), (int) size) != (int) size)
                 break;
             if (isList && std::memcmp (bytes.data(), "adtl", 4) == 0)
                 readLabels (bytes, extras);
-            else if (! isList)
+            else if (isList && std::memcmp (bytes.data(), "INFO", 4) != 0 && isPrintableId (bytes.data()))
+                extras.otherChunks.addIfNotAlreadyThere ("LIST/" + juce::String (bytes.data(), 4));
+            else if (isXml)
                 extras.xmlChunks.emplace_back (std::string (chunk, 4), std::move (bytes));
         }
+        else if (! isOneOf (chunk, std::begin (understoodChunks), std::end (understoodChunks)) && ! isList)
+            extras.otherChunks.addIfNotAlreadyThere (juce::String (chunk, 4).trimEnd());
         position += 8 + (juce::int64) size + (juce::int64) (size & 1);
     }
     return extras;
@@ -347,9 +367,16 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
     if (! droppedText.isEmpty())
         dropped.add ("the text tags " + droppedText.joinIntoString (", "));
 
-    if (dropped.isEmpty())
+    juce::String note;
+    if (! dropped.isEmpty())
+        note << "metadata " << containerName (outFormat)
+             << " cannot hold was dropped: " << dropped.joinIntoString ("; ");
+    if (! extras.otherChunks.isEmpty())
+        note << (note.isEmpty() ? "metadata dropped: " : "; also ")
+             << (extras.otherChunks.size() == 1 ? "the chunk " : "the chunks ")
+             << extras.otherChunks.joinIntoString (", ") << ", which the renderer does not know";
+    if (note.isEmpty())
         return {};
-    return { juce::String ("metadata ") + containerName (outFormat)
-             + " cannot hold was dropped: " + dropped.joinIntoString ("; ") };
+    return { note };
 }
 } // namespace tamo::tools
