@@ -147,17 +147,20 @@ TEST_F (RenderBatch, AFileThatCannotBeReadIsNamedAndTheOthersRender)
     for (const char* name : { "a.wav", "b.wav", "d.wav", "e.wav" })
         ASSERT_TRUE (writeWav (inputs.getChildFile (name), 2, 4800));
     inputs.getChildFile ("c.wav").replaceWithText ("this is no audio");
+    // A named pipe is refused without waiting for a writer.
+    ASSERT_EQ (runTool ("/usr/bin/mkfifo", { path (inputs.getChildFile ("pipe.wav")) }).exitCode, 0);
 
     const auto result = render ({ "-j", "2", path (inputs.getChildFile ("a.wav")), path (inputs.getChildFile ("b.wav")),
                                   path (inputs.getChildFile ("c.wav")), path (inputs.getChildFile ("missing.wav")),
-                                  path (inputs.getChildFile ("d.wav")), path (inputs.getChildFile ("e.wav")),
-                                  "--output-dir", path (outputs) });
+                                  path (inputs.getChildFile ("d.wav")), path (inputs.getChildFile ("pipe.wav")),
+                                  path (inputs.getChildFile ("e.wav")), "--output-dir", path (outputs) });
     EXPECT_EQ (result.exitCode, 1) << result.output;
     EXPECT_TRUE (result.output.contains ("hushwell-render: failed: cannot read " + path (inputs.getChildFile ("c.wav"))
                                          + ": not an audio file"))
         << result.output;
     EXPECT_TRUE (result.output.contains ("missing.wav: no such file")) << result.output;
-    EXPECT_TRUE (result.output.contains ("4 rendered, 0 skipped, 2 failed")) << result.output;
+    EXPECT_TRUE (result.output.contains ("pipe.wav: not a regular file")) << result.output;
+    EXPECT_TRUE (result.output.contains ("4 rendered, 0 skipped, 3 failed")) << result.output;
     EXPECT_EQ (namesUnder (outputs), juce::StringArray ({ "a.wav", "b.wav", "d.wav", "e.wav" }));
     for (const auto& name : namesUnder (outputs))
         EXPECT_EQ (framesIn (outputs.getChildFile (name)), 4800) << name;

@@ -4,6 +4,8 @@
 #include "Renderer.h"
 #include "SoundFile.h"
 
+#include "core/Platform.h"
+
 #include <map>
 
 namespace tamo::tools
@@ -22,6 +24,9 @@ bool isWritableExtension (const juce::String& extension)
 
 double durationOf (const juce::File& file)
 {
+    // Only regular files are opened here: a pipe would wait for a writer (the render names it).
+    if (! core::platform::isRegularFile (file.getFullPathName().toStdString()))
+        return 0.0;
     SoundFileReader reader (file);
     return reader.isOpen() && reader.frames > 0 && reader.sampleRate > 0.0 ? (double) reader.frames / reader.sampleRate
                                                                            : 0.0;
