@@ -91,9 +91,9 @@ std::vector<juce::Component*> EditorShell::Order::getAllComponents (juce::Compon
             found.push_back (child);
             // A container of its own (the preset panel) keeps its controls to itself, and for the
             // keyboard a control stands for what is inside it (a knob for its chip's text field).
-            const bool container = forKeyboard ? child->isKeyboardFocusContainer() || child->getWantsKeyboardFocus()
-                                               : child->isFocusContainer();
-            if (! container)
+            const bool keepsItsOwn = forKeyboard ? child->isKeyboardFocusContainer() || child->getWantsKeyboardFocus()
+                                                 : child->isFocusContainer();
+            if (! keepsItsOwn)
                 collect (*child);
         }
     };
@@ -158,7 +158,8 @@ void EditorShell::FocusRing::showAround (juce::Component* newTarget)
         round = true;
     }
 
-    setBounds (parent->getLocalArea (newTarget, area).expanded (4));
+    // A circle hugs the dial closely, clear of the caption above it.
+    setBounds (parent->getLocalArea (newTarget, area).expanded (round ? 2 : 4));
     setVisible (true);
     repaint();
 }
