@@ -21,36 +21,46 @@
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 namespace uia
 {
-#define HUSHWELL_SLOTS(n) virtual void __stdcall unused##n() = 0;
+#define HUSHWELL_SLOT(n) virtual void __stdcall unused##n() = 0
 
 struct Element : IUnknown
 {
-    HUSHWELL_SLOTS (3)
-    HUSHWELL_SLOTS (4)
-    HUSHWELL_SLOTS (5) HUSHWELL_SLOTS (6) HUSHWELL_SLOTS (7) HUSHWELL_SLOTS (8) HUSHWELL_SLOTS (9) virtual HRESULT
-        __stdcall GetCurrentPropertyValue (int propertyId, VARIANT* value) = 0; // slot 10
+    HUSHWELL_SLOT (3);
+    HUSHWELL_SLOT (4);
+    HUSHWELL_SLOT (5);
+    HUSHWELL_SLOT (6);
+    HUSHWELL_SLOT (7);
+    HUSHWELL_SLOT (8);
+    HUSHWELL_SLOT (9);
+    virtual HRESULT __stdcall GetCurrentPropertyValue (int propertyId, VARIANT* value) = 0; // slot 10
 };
 
 struct TreeWalker : IUnknown
 {
-    HUSHWELL_SLOTS (3)
+    HUSHWELL_SLOT (3);
     virtual HRESULT __stdcall GetFirstChildElement (Element* element, Element** first) = 0; // slot 4
-    HUSHWELL_SLOTS (5)
+    HUSHWELL_SLOT (5);
     virtual HRESULT __stdcall GetNextSiblingElement (Element* element, Element** next) = 0; // slot 6
 };
 
 struct Automation : IUnknown
 {
-    HUSHWELL_SLOTS (3)
-    HUSHWELL_SLOTS (4)
-    HUSHWELL_SLOTS (5) virtual HRESULT __stdcall ElementFromHandle (HWND window, Element** element) = 0; // slot 6
-    HUSHWELL_SLOTS (7)
-    HUSHWELL_SLOTS (8)
-    HUSHWELL_SLOTS (9) HUSHWELL_SLOTS (10) HUSHWELL_SLOTS (11) HUSHWELL_SLOTS (12) HUSHWELL_SLOTS (13)
-        HUSHWELL_SLOTS (14) HUSHWELL_SLOTS (15) virtual HRESULT
-        __stdcall get_RawViewWalker (TreeWalker** walker) = 0; // slot 16
+    HUSHWELL_SLOT (3);
+    HUSHWELL_SLOT (4);
+    HUSHWELL_SLOT (5);
+    virtual HRESULT __stdcall ElementFromHandle (HWND window, Element** element) = 0; // slot 6
+    HUSHWELL_SLOT (7);
+    HUSHWELL_SLOT (8);
+    HUSHWELL_SLOT (9);
+    HUSHWELL_SLOT (10);
+    HUSHWELL_SLOT (11);
+    HUSHWELL_SLOT (12);
+    HUSHWELL_SLOT (13);
+    HUSHWELL_SLOT (14);
+    HUSHWELL_SLOT (15);
+    virtual HRESULT __stdcall get_RawViewWalker (TreeWalker** walker) = 0; // slot 16
 };
-#undef HUSHWELL_SLOTS
+#undef HUSHWELL_SLOT
 
 const CLSID automationClass = { 0xff48dba4, 0x60ef, 0x4201, { 0xaa, 0x87, 0x54, 0x10, 0x3e, 0xef, 0x59, 0x4e } };
 const IID automationInterface = { 0x30cbe57d, 0xd9d0, 0x452a, { 0xab, 0x13, 0x7a, 0xc5, 0xac, 0x48, 0x25, 0xee } };
