@@ -1,5 +1,7 @@
 #include "gui/BottomBar.h"
 
+#include "gui/Accessibility.h"
+
 namespace tamo::gui
 {
 BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToUse)
@@ -10,7 +12,10 @@ BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToU
 
     bypassToggle = std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Icon::Power, theme,
                                                   "bypass: plugin klanglos durchschleifen");
+    // The switch reads as the power switch it is pictured as: on while the plug-in runs.
+    bypassToggle->checkedWhenOff = true;
     addAndMakeVisible (*bypassToggle);
+    keepClicksFromFocusing (*this);
 
     if (state.apvts.getParameter ("delta") != nullptr)
     {
@@ -42,6 +47,11 @@ void BottomBar::resized()
     bypassToggle->setBounds (area);
     if (deltaToggle != nullptr)
         deltaToggle->setBounds (area.translated (side + 10, 0));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> BottomBar::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
 }
 
 void BottomBar::paint (juce::Graphics& g)

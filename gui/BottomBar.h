@@ -22,6 +22,7 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     core::ProcessorBase& processor;
     Theme theme;

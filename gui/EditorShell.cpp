@@ -2,8 +2,14 @@
 
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
+#include "gui/Accessibility.h"
+#include "gui/Knob.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <tuple>
 
 namespace tamo::gui
 {
@@ -48,12 +54,150 @@ void writeSettingsFile (const juce::File& file, const juce::String& text)
 } // namespace
 
 //==============================================================================
+std::unique_ptr<juce::AccessibilityHandler> EditorShell::Group::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
+}
+
+EditorShell::Order::Order (bool keyboard)
+    : forKeyboard (keyboard)
+{
+}
+
+std::vector<juce::Component*> EditorShell::Order::getAllComponents (juce::Component* parent)
+{
+    std::vector<juce::Component*> found;
+    if (parent == nullptr)
+        return found;
+
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& container)
+    {
+        std::vector<juce::Component*> children;
+        for (auto* child : container.getChildren())
+            if (child->isVisible() && (child->isEnabled() || ! forKeyboard))
+                children.push_back (child);
+
+        const auto placeInOrder = [] (const juce::Component* c)
+        {
+            const int order = c->getExplicitFocusOrder();
+            return std::make_tuple (order > 0 ? order : std::numeric_limits<int>::max(), c->getY(), c->getX());
+        };
+        std::stable_sort (children.begin(), children.end(),
+                          [&] (const juce::Component* a, const juce::Component* b)
+                          { return placeInOrder (a) < placeInOrder (b); });
+
+        for (auto* child : children)
+        {
+            found.push_back (child);
+            // A container of its own (the preset panel) keeps its controls to itself, and for the
+            // keyboard a control stands for what is inside it (a knob for its chip's text field).
+            const bool keepsItsOwn = forKeyboard ? child->isKeyboardFocusContainer() || child->getWantsKeyboardFocus()
+                                                 : child->isFocusContainer();
+            if (! keepsItsOwn)
+                collect (*child);
+        }
+    };
+    collect (*parent);
+
+    if (forKeyboard)
+        found.erase (std::remove_if (found.begin(), found.end(),
+                                     [] (juce::Component* c) { return ! c->getWantsKeyboardFocus(); }),
+                     found.end());
+    return found;
+}
+
+juce::Component* EditorShell::Order::getDefaultComponent (juce::Component* parent)
+{
+    // The keyboard names no default: a container that is asked for the focus passes it up to the
+    // editor itself, never to a control the user did not choose.
+    if (forKeyboard)
+        return nullptr;
+    const auto all = getAllComponents (parent);
+    return all.empty() ? nullptr : all.front();
+}
+
+juce::Component* EditorShell::Order::step (juce::Component* current, int direction)
+{
+    if (current == nullptr)
+        return nullptr;
+    auto* container = forKeyboard ? current->findKeyboardFocusContainer() : current->findFocusContainer();
+    const auto all = getAllComponents (container);
+    const auto found = std::find (all.begin(), all.end(), current);
+    if (found == all.end())
+        return nullptr;
+    const auto index = std::distance (all.begin(), found) + direction;
+    return index >= 0 && index < static_cast<long> (all.size()) ? all[static_cast<size_t> (index)] : nullptr;
+}
+
+juce::Component* EditorShell::Order::getNextComponent (juce::Component* current) { return step (current, 1); }
+
+juce::Component* EditorShell::Order::getPreviousComponent (juce::Component* current) { return step (current, -1); }
+
+EditorShell::FocusRing::FocusRing() { setInterceptsMouseClicks (false, false); }
+
+void EditorShell::FocusRing::showAround (juce::Component* newTarget)
+{
+    target = newTarget;
+    auto* parent = getParentComponent();
+    if (newTarget == nullptr || parent == nullptr)
+    {
+        setVisible (false);
+        return;
+    }
+
+    // Knobs and round switches get a circle around their dial; everything else a rounded box.
+    juce::Rectangle<int> area = newTarget->getLocalBounds();
+    round = false;
+    if (auto* knob = dynamic_cast<Knob*> (newTarget))
+    {
+        area = knob->getSlider().getBounds();
+        round = true;
+    }
+    else if (dynamic_cast<RoundToggle*> (newTarget) != nullptr)
+    {
+        round = true;
+    }
+
+    // A circle hugs the dial closely, clear of the caption above it.
+    setBounds (parent->getLocalArea (newTarget, area).expanded (round ? 2 : 4));
+    setVisible (true);
+    repaint();
+}
+
+void EditorShell::FocusRing::paint (juce::Graphics& g)
+{
+    if (theme == nullptr)
+        return;
+
+    const auto outer = getLocalBounds().toFloat().reduced (1.0f);
+    const auto inner = outer.reduced (2.0f);
+    const auto corner = [this] (juce::Rectangle<float> r)
+    { return round ? juce::jmin (r.getWidth(), r.getHeight()) / 2.0f : theme->radiusSmall; };
+
+    // A light halo under a dark line: visible on the light and the dark parts of the picture.
+    g.setColour (theme->accent);
+    g.drawRoundedRectangle (outer, corner (outer), 2.0f);
+    g.setColour (theme->text);
+    g.drawRoundedRectangle (inner, corner (inner), 2.0f);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> EditorShell::FocusRing::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
+}
+
+//==============================================================================
 void EditorShell::Scrim::setColour (juce::Colour newColour)
 {
     if (colour == newColour)
         return;
     colour = newColour;
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> EditorShell::Scrim::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
 }
 
 void EditorShell::Scrim::paint (juce::Graphics& g)
@@ -74,6 +218,11 @@ void EditorShell::Corner::setGripVisible (bool shouldBeVisible)
         return;
     gripVisible = shouldBeVisible;
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> EditorShell::Corner::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
 }
 
 void EditorShell::Corner::paint (juce::Graphics& g)
@@ -130,6 +279,7 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
     content.addChildComponent (scrim);
     content.addAndMakeVisible (bottomBar);
     content.addChildComponent (presetPanel);
+    content.addChildComponent (focusRing);
     content.addChildComponent (tooltipLayer);
 
     content.setBounds (0, 0, baseWidth, baseHeight);
@@ -144,14 +294,49 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
     scrim.theme = &theme;
     scrim.setInterceptsMouseClicks (false, false);
     scrim.setVisible (false);
+    focusRing.theme = &theme;
+
+    // The keyboard and a screen reader meet the chrome in this order: the header from left to
+    // right, the open preset panel below it, the body, the footer.
+    headerBar.setExplicitFocusOrder (1);
+    presetPanel.setExplicitFocusOrder (2);
+    body.setExplicitFocusOrder (3);
+    bottomBar.setExplicitFocusOrder (4);
+    int headerOrder = 0;
+    for (auto* button : std::initializer_list<juce::Component*>{
+             &headerBar.prevButton, &headerBar.presetBox, &headerBar.nextButton, &headerBar.slotAButton,
+             &headerBar.slotBButton, &headerBar.undoButton, &headerBar.redoButton, &headerBar.helpButton,
+             &headerBar.settingsButton })
+        button->setExplicitFocusOrder (++headerOrder);
+
+    // Reached by the keyboard, but never focused by a click: the host keeps its shortcuts.
+    makeKeyboardFocusable (*this);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    keepClicksFromFocusing (content);
+    keepClicksFromFocusing (body);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     headerBar.onPresetBoxClicked = [this]
     {
+        const bool fromKeyboard = headerBar.presetBox.hasKeyboardFocus (false);
         presetPanel.setVisible (! presetPanel.isVisible());
         presetPanel.toFront (false);
+        if (fromKeyboard && presetPanel.isVisible())
+            presetPanel.focusCurrentRow();
     };
-    presetPanel.onClose = [this] { presetPanel.setVisible (false); };
-    headerBar.onHelpClicked = [this] { tooltipLayer.setHelpMode (! tooltipLayer.isHelpMode()); };
+    presetPanel.onClose = [this]
+    {
+        // Closed from the keyboard (Enter on a row, Escape): the focus goes back to the preset box.
+        const bool hadFocus = presetPanel.hasKeyboardFocus (true);
+        presetPanel.setVisible (false);
+        if (hadFocus)
+            headerBar.presetBox.grabKeyboardFocus();
+    };
+    headerBar.onHelpClicked = [this]
+    {
+        tooltipLayer.setHelpMode (! tooltipLayer.isHelpMode());
+        headerBar.helpButton.setToggleState (tooltipLayer.isHelpMode(), juce::dontSendNotification);
+    };
     headerBar.onScaleChosen = [this] (float factor)
     {
         setSize (static_cast<int> (static_cast<float> (baseWidth) * factor),
@@ -159,6 +344,7 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
     };
 
     language = loadLanguage();
+    getProperties().set ("tamoLanguage", static_cast<int> (language));
     tooltipLayer.setLanguage (language);
     headerBar.setLanguage (language);
     headerBar.onLanguageChosen = [this] (i18n::Lang lang) { setLanguage (lang); };
@@ -184,6 +370,7 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
         sizeLimits->setFixedAspectRatio (hostSafeAspectRatio (baseWidth, baseHeight));
     corner = std::make_unique<Corner> (this, getConstrainer());
     corner->theme = &theme;
+    keepClicksFromFocusing (*corner);
     addAndMakeVisible (*corner);
     constructing = false;
 
@@ -207,6 +394,7 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
 
 EditorShell::~EditorShell()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     uiBeatTimer.stopTimer();
     scaleSaveTimer.stopTimer();
 
@@ -269,6 +457,7 @@ i18n::Lang EditorShell::loadLanguage() const
 void EditorShell::setLanguage (i18n::Lang lang)
 {
     language = lang;
+    getProperties().set ("tamoLanguage", static_cast<int> (lang));
     tooltipLayer.setLanguage (lang);
     headerBar.setLanguage (lang);
     writeSettingsFile (languageFile(), lang == i18n::Lang::deutsch ? "de" : lang == i18n::Lang::turkish ? "tr" : "en");
@@ -338,9 +527,116 @@ void EditorShell::mouseDown (const juce::MouseEvent& event)
 {
     tooltipLayer.componentLeftOrPressed();
 
+    // A click hides the focus ring and leaves no control with the keyboard focus (the editor
+    // itself keeps it, when it had it), so the host's shortcuts go on working. A click into the
+    // text field being typed in keeps it.
+    setKeyboardFocusVisible (false);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool typingHere = dynamic_cast<juce::TextEditor*> (focused) != nullptr
+                            && (event.eventComponent == focused || focused->isParentOf (event.eventComponent));
+    if (focused != nullptr && focused != this && isParentOf (focused) && ! typingHere)
+        grabKeyboardFocus();
+
     auto* clicked = event.eventComponent;
     if (presetPanel.isVisible() && clicked != nullptr && clicked != &presetPanel && ! presetPanel.isParentOf (clicked)
         && clicked != &headerBar && ! headerBar.isParentOf (clicked))
         presetPanel.setVisible (false);
+}
+
+bool EditorShell::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || mods.isCommandDown() || mods.isAltDown() || mods.isCtrlDown())
+        return false;
+
+    setKeyboardFocusVisible (true);
+    moveFocus (! mods.isShiftDown());
+    return true;
+}
+
+bool EditorShell::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown)
+        setKeyboardFocusVisible (true);
+    return false;
+}
+
+std::vector<juce::Component*> EditorShell::keyboardOrder()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    juce::Component* container = this;
+    if (presetPanel.isVisible() && focused != nullptr && presetPanel.isParentOf (focused))
+        container = &presetPanel;
+
+    auto order = Order (true).getAllComponents (container);
+    order.erase (std::remove_if (order.begin(), order.end(), [] (juce::Component* c) { return ! c->isShowing(); }),
+                 order.end());
+    return order;
+}
+
+void EditorShell::moveFocus (bool forwards)
+{
+    const auto order = keyboardOrder();
+    if (order.empty())
+        return;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto n = static_cast<long> (order.size());
+    long index = -1;
+    for (long i = 0; i < n && focused != nullptr; ++i)
+        if (order[static_cast<size_t> (i)] == focused || order[static_cast<size_t> (i)]->isParentOf (focused))
+            index = i;
+
+    long next = 0;
+    if (index < 0)
+        next = forwards ? 0 : n - 1;
+    else
+        next = (index + (forwards ? 1 : n - 1)) % n;
+
+    order[static_cast<size_t> (next)]->grabKeyboardFocus();
+    updateFocusRing();
+}
+
+std::unique_ptr<juce::ComponentTraverser> EditorShell::createKeyboardFocusTraverser()
+{
+    return std::make_unique<Order> (true);
+}
+
+std::unique_ptr<juce::ComponentTraverser> EditorShell::createFocusTraverser()
+{
+    return std::make_unique<Order> (false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> EditorShell::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::group, processor.info.name);
+}
+
+void EditorShell::globalFocusChanged (juce::Component*) { updateFocusRing(); }
+
+void EditorShell::setKeyboardFocusVisible (bool shouldBeVisible)
+{
+    if (keyboardFocusVisible == shouldBeVisible)
+        return;
+    keyboardFocusVisible = shouldBeVisible;
+    updateFocusRing();
+}
+
+void EditorShell::updateFocusRing()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    juce::Component* target = nullptr;
+    if (keyboardFocusVisible && focused != nullptr && focused != this && isParentOf (focused))
+    {
+        // The control itself, also while its value is being typed into its chip.
+        target = focused;
+        for (auto* control : keyboardOrder())
+            if (control == focused || control->isParentOf (focused))
+                target = control;
+    }
+
+    focusRing.showAround (target);
+    if (target != nullptr)
+        focusRing.toBehind (&tooltipLayer);
 }
 } // namespace tamo::gui

@@ -24,9 +24,56 @@ namespace tamo::gui
     scrim while bypassed and a resize corner, all laid out once at the base size inside one
     root component that a transform scales to the window. Keeps the window scale and the UI
     language in small per-user files. */
-class EditorShell : public juce::AudioProcessorEditor
+class EditorShell : public juce::AudioProcessorEditor, private juce::FocusChangeListener
 {
 public:
+    /** A container the screen reader looks through: its children are the elements. */
+    class Group : public juce::Component
+    {
+    public:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    };
+
+    /** The order in which the keyboard (Tab, Shift+Tab) and a screen reader meet the editor's
+        elements: level by level, by explicit order, then top to bottom and left to right. The
+        keyboard's order keeps only what can take the focus now; a screen reader's also keeps
+        disabled controls, which then say so. */
+    class Order : public juce::ComponentTraverser
+    {
+    public:
+        explicit Order (bool forKeyboard);
+
+        juce::Component* getDefaultComponent (juce::Component* parent) override;
+        juce::Component* getNextComponent (juce::Component* current) override;
+        juce::Component* getPreviousComponent (juce::Component* current) override;
+        std::vector<juce::Component*> getAllComponents (juce::Component* parent) override;
+
+    private:
+        juce::Component* step (juce::Component* current, int direction);
+        bool forKeyboard;
+    };
+
+    /** The ring around the control that has the keyboard focus, drawn over the panel while the
+        focus came from the keyboard. */
+    class FocusRing : public juce::Component
+    {
+    public:
+        FocusRing();
+
+        /** Shows the ring around target (in the coordinates of this ring's parent), or hides it with null. */
+        void showAround (juce::Component* target);
+        juce::Component* getTarget() const noexcept { return target.getComponent(); }
+
+        void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        const Theme* theme = nullptr;
+
+    private:
+        juce::Component::SafePointer<juce::Component> target;
+        bool round = false;
+    };
+
     /** A skin that paints the complete editor background. Installed faces are not owned. */
     class Face
     {
@@ -48,6 +95,7 @@ public:
         juce::Colour getColour() const noexcept { return colour; }
 
         void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         const Theme* theme = nullptr;
         juce::Colour colour{ 0x00000000 };
@@ -63,6 +111,7 @@ public:
         bool isGripVisible() const noexcept { return gripVisible; }
 
         void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         const Theme* theme = nullptr;
         bool gripVisible = true;
@@ -107,7 +156,26 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
-    bool keyPressed (const juce::KeyPress&) override { return false; }
+
+    /** Tab and Shift+Tab move the focus through the controls, around at the ends; every other
+        key is left to the host. */
+    bool keyPressed (const juce::KeyPress&) override;
+    /** Any key shows the focus ring again; a mouse click hides it. */
+    bool keyStateChanged (bool isKeyDown) override;
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Moves the keyboard focus to the next (or previous) control, around at the ends; inside the
+        open preset panel, through the panel's own controls. */
+    void moveFocus (bool forwards);
+
+    /** The controls Tab reaches now, in their order. */
+    std::vector<juce::Component*> keyboardOrder();
+
+    /** True while the focus ring is shown for keyboard focus. */
+    bool isKeyboardFocusVisible() const noexcept { return keyboardFocusVisible; }
 
     static constexpr int scaleSaveDelayMs = 600;
     static constexpr int uiBeatIntervalMs = 500;
@@ -123,19 +191,26 @@ public:
     bool constructing = false;
     UiBeatTimer uiBeatTimer;
     DebounceTimer scaleSaveTimer;
-    juce::Component content;
-    juce::Component body;
+    Group content;
+    Group body;
     Scrim scrim;
     HeaderBar headerBar;
     BottomBar bottomBar;
     PresetPanel presetPanel;
     TooltipLayer tooltipLayer;
+    FocusRing focusRing;
     i18n::Lang language = i18n::Lang::english;
     Face* face = nullptr;
     std::unique_ptr<Corner> corner;
     std::unique_ptr<juce::ParameterAttachment> bypassAttachment;
 
 private:
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    void setKeyboardFocusVisible (bool shouldBeVisible);
+    void updateFocusRing();
+
+    bool keyboardFocusVisible = false;
+
     i18n::Lang loadLanguage() const;
     float initialScale() const;
     void layoutScrim();

@@ -56,6 +56,28 @@ HeaderBar::IconButton::IconButton (const juce::String& name, int kindToUse, cons
     , kind (kindToUse)
     , theme (themeToUse)
 {
+    makeKeyboardFocusable (*this);
+    addKeyListener (&ButtonKeys::instance());
+}
+
+HeaderBar::IconButton::~IconButton() { removeKeyListener (&ButtonKeys::instance()); }
+
+std::unique_ptr<juce::AccessibilityHandler> HeaderBar::IconButton::createAccessibilityHandler()
+{
+    auto actions =
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { triggerClick(); });
+    if (kind != help)
+        return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::button, getName(),
+                                                              std::move (actions));
+
+    actions.addAction (juce::AccessibilityActionType::toggle, [this] { triggerClick(); });
+    return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::toggleButton, getName(),
+                                                          std::move (actions), juce::AccessibilityHandler::Interfaces{},
+                                                          [this] (juce::AccessibleState state)
+                                                          {
+                                                              state = state.withCheckable();
+                                                              return getToggleState() ? state.withChecked() : state;
+                                                          });
 }
 
 void HeaderBar::IconButton::setSkinDrawn (bool shouldBeSkinDrawn)
@@ -233,6 +255,8 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToUse, const Theme& themeToU
             onHelpClicked();
     };
     settingsButton.onClick = [this] { showSettingsMenu(); };
+    presetBox.valueText = [this] { return presetBox.getButtonText(); };
+    keepClicksFromFocusing (*this);
 
     for (auto* button :
          std::initializer_list<juce::Button*>{ &prevButton, &nextButton, &presetBox, &slotAButton, &slotBButton,
@@ -291,8 +315,22 @@ void HeaderBar::refresh()
     slotBButton.setToggleState (slot == 1, juce::dontSendNotification);
 
     auto& undoManager = processor.stateManager.undoManager;
-    undoButton.setEnabled (undoManager.canUndo());
-    redoButton.setEnabled (undoManager.canRedo());
+    const bool canUndo = undoManager.canUndo();
+    const bool canRedo = undoManager.canRedo();
+
+    // A focused button about to be disabled hands the keyboard on, instead of leaving the editor
+    // with nothing focused: after the last undo step to redo, after the last redo to undo.
+    if (canUndo)
+        undoButton.setEnabled (true);
+    if (canRedo)
+        redoButton.setEnabled (true);
+    if (undoButton.hasKeyboardFocus (false) && ! canUndo)
+        (canRedo ? static_cast<juce::Component&> (redoButton) : helpButton).grabKeyboardFocus();
+    if (redoButton.hasKeyboardFocus (false) && ! canRedo)
+        (canUndo ? static_cast<juce::Component&> (undoButton) : helpButton).grabKeyboardFocus();
+
+    undoButton.setEnabled (canUndo);
+    redoButton.setEnabled (canRedo);
 }
 
 void HeaderBar::setSkinLayout (const SkinRects& rects)
@@ -366,6 +404,11 @@ void HeaderBar::paint (juce::Graphics& g)
     g.fillAll (theme.barBackground);
     g.setColour (theme.line);
     g.fillRect (0, getHeight() - 1, getWidth(), 1);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> HeaderBar::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
 }
 
 void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }

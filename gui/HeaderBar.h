@@ -3,6 +3,7 @@
 #include "core/ProcessExit.h"
 
 #include "core/ProcessorBase.h"
+#include "gui/Accessibility.h"
 #include "gui/I18n.h"
 #include "gui/LookAndFeel.h"
 #include "gui/Theme.h"
@@ -65,11 +66,15 @@ public:
         };
 
         IconButton (const juce::String& name, int kind, const Theme* theme);
+        ~IconButton() override;
 
         void setSkinDrawn (bool shouldBeSkinDrawn);
         bool isSkinDrawn() const noexcept { return skinDrawn; }
 
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+        /** A button titled by its name; help is a toggle that reads its state. */
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         const int kind;
         const Theme* theme = nullptr;
@@ -134,6 +139,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void onTimer() override;
 
@@ -151,7 +157,11 @@ public:
     Theme theme;
     i18n::Lang language = i18n::Lang::english;
     PresetSkin* presetSkin = nullptr;
-    juce::TextButton prevButton, nextButton, presetBox, slotAButton, slotBButton;
+    AccessibleTextButton prevButton{ "previous preset" };
+    AccessibleTextButton nextButton{ "next preset" };
+    AccessibleTextButton presetBox{ "preset" };
+    AccessibleTextButton slotAButton{ "slot A", juce::AccessibilityRole::radioButton };
+    AccessibleTextButton slotBButton{ "slot B", juce::AccessibilityRole::radioButton };
     IconButton undoButton{ "undo", IconButton::undo, &theme };
     IconButton redoButton{ "redo", IconButton::redo, &theme };
     IconButton helpButton{ "help", IconButton::help, &theme };

@@ -1,9 +1,50 @@
 #include "gui/Knob.h"
 
+#include "gui/Accessibility.h"
 #include "gui/Typography.h"
 
 namespace tamo::gui
 {
+namespace
+{
+/** The knob's value as a screen reader sees it: the chip's text, set and stepped through the knob. */
+class KnobValue : public juce::AccessibilityValueInterface
+{
+public:
+    KnobValue (Knob& knobToUse, juce::RangedAudioParameter& parameterToUse)
+        : knob (knobToUse)
+        , parameter (parameterToUse)
+    {
+    }
+
+    bool isReadOnly() const override { return false; }
+    double getCurrentValue() const override { return parameter.getValue(); }
+    juce::String getCurrentValueAsString() const override
+    {
+        auto* chip = knob.getValueChip();
+        return chip != nullptr ? chip->shownText() : parameter.getCurrentValueAsText();
+    }
+    void setValue (double proportion) override { knob.setProportionAsOneStep (static_cast<float> (proportion)); }
+    void setValueAsString (const juce::String& text) override
+    {
+        if (auto* chip = knob.getValueChip())
+            chip->applyText (text);
+    }
+    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, 0.01 }; }
+
+private:
+    Knob& knob;
+    juce::RangedAudioParameter& parameter;
+};
+} // namespace
+
+Knob::SilentSlider::SilentSlider()
+{
+    // The knob stands for it; a click on the dial leaves the keyboard focus where it was.
+    keepClicksFromFocusing (*this);
+    setAccessible (false);
+}
+
 bool Knob::SilentSlider::hitTest (int x, int y)
 {
     if (hitRadius <= 0.0f)
@@ -20,7 +61,9 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
     , bipolar (isBipolar)
     , size (knobSize)
     , stateManager (state)
+    , titleKey (labelText.toLowerCase())
 {
+    makeKeyboardFocusable (*this);
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 
@@ -45,7 +88,12 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
     slider.setVelocityModeParameters (0.12, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
     slider.setMouseDragSensitivity (170);
 
-    slider.onValueChange = [this] { repaint(); };
+    slider.onValueChange = [this]
+    {
+        repaint();
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    };
     slider.onDragStart = [this]
     {
         // The whole drag becomes one undo step.
@@ -61,7 +109,12 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
 
     slider.addMouseListener (this, false);
 
+    keyAttachment = std::make_unique<juce::ParameterAttachment> (
+        *parameter, [] (float) {}, nullptr);
+    keyGroupTimer.callback = [this] { endKeyboardGesture(); };
+
     valueChip = std::make_unique<ValueChip> (state, parameterId, theme, tooltip);
+    valueChip->setTitleKey (titleKey + " value");
 
     if (tooltip.isNotEmpty())
     {
@@ -74,7 +127,118 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
     slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
 }
 
-Knob::~Knob() { slider.removeMouseListener (this); }
+Knob::~Knob()
+{
+    keyGroupTimer.stopTimer();
+    endKeyboardGesture();
+    slider.removeMouseListener (this);
+}
+
+void Knob::setTitleKey (const juce::String& key)
+{
+    titleKey = key;
+    if (valueChip != nullptr)
+        valueChip->setTitleKey (key + " value");
+}
+
+void Knob::KeyGroupTimer::onTimer()
+{
+    stopTimer();
+    if (callback)
+        callback();
+}
+
+float Knob::snappedProportion (float proportion) const
+{
+    const auto& range = parameter->getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, proportion))));
+}
+
+bool Knob::keyPressed (const juce::KeyPress& key)
+{
+    if (parameter == nullptr || ! isEnabled())
+        return false;
+
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() || mods.isAltDown() || mods.isCtrlDown())
+        return false;
+
+    const float current = parameter->getValue();
+    const float step = mods.isShiftDown() ? 0.001f : 0.01f;
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        stepFromKeyboard (current + step);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        stepFromKeyboard (current - step);
+    else if (code == juce::KeyPress::pageUpKey)
+        stepFromKeyboard (current + 0.1f);
+    else if (code == juce::KeyPress::pageDownKey)
+        stepFromKeyboard (current - 0.1f);
+    else if (code == juce::KeyPress::homeKey)
+        stepFromKeyboard (0.0f);
+    else if (code == juce::KeyPress::endKey)
+        stepFromKeyboard (1.0f);
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        stepFromKeyboard (parameter->getDefaultValue());
+    else if (code == juce::KeyPress::returnKey && valueChip != nullptr)
+        valueChip->openEditorFromKeyboard();
+    else
+        return false;
+
+    return true;
+}
+
+void Knob::stepFromKeyboard (float proportion)
+{
+    if (! keyGestureOpen)
+    {
+        // Presses in quick succession become one undo step and one gesture for the host.
+        stateManager.beginUndoTransaction();
+        keyAttachment->beginGesture();
+        keyGestureOpen = true;
+    }
+
+    keyAttachment->setValueAsPartOfGesture (parameter->convertFrom0to1 (snappedProportion (proportion)));
+    keyGroupTimer.startTimer (keyGroupMs);
+}
+
+void Knob::endKeyboardGesture()
+{
+    if (! keyGestureOpen)
+        return;
+    keyGestureOpen = false;
+    keyAttachment->endGesture();
+}
+
+void Knob::focusLost (FocusChangeType)
+{
+    keyGroupTimer.stopTimer();
+    endKeyboardGesture();
+}
+
+void Knob::setProportionAsOneStep (float proportion)
+{
+    if (parameter == nullptr)
+        return;
+
+    keyGroupTimer.stopTimer();
+    endKeyboardGesture();
+    stateManager.beginUndoTransaction();
+    keyAttachment->beginGesture();
+    keyAttachment->setValueAsPartOfGesture (parameter->convertFrom0to1 (snappedProportion (proportion)));
+    keyAttachment->endGesture();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
+{
+    if (parameter == nullptr)
+        return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::slider, titleKey);
+
+    return std::make_unique<ControlAccessibilityHandler> (
+        *this, juce::AccessibilityRole::slider, titleKey, juce::AccessibilityActions{},
+        juce::AccessibilityHandler::Interfaces{ std::make_unique<KnobValue> (*this, *parameter) });
+}
 
 void Knob::setSkinGeometry (const SkinGeometry& geometry, float hitRadius)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProcessExit.h"
 #include "core/StateManager.h"
 #include "gui/Theme.h"
 #include "gui/ValueChip.h"
@@ -37,10 +38,13 @@ public:
         juce::Point<float> hitCentre;
     };
 
-    /** A slider that draws nothing and may take clicks only inside a circle. */
+    /** A slider that draws nothing and may take clicks only inside a circle. The knob around it
+        is what the keyboard and a screen reader reach. */
     class SilentSlider : public juce::Slider
     {
     public:
+        SilentSlider();
+
         bool hitTest (int x, int y) override;
         void paint (juce::Graphics&) override {}
 
@@ -63,6 +67,24 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The slider keys: arrows step by 1 % of the travel (0.1 % with Shift), Page Up/Down by 10 %,
+        Home/End go to the ends, Delete/Backspace to the default, Enter opens the value chip for
+        typing. Presses that follow each other within keyGroupMs are one undo step and one
+        gesture. Every other key is left to the host. */
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Sets the normalised position (clamped, snapped to a legal value) as one undo step and one
+        gesture; what a screen reader's value change does. */
+    void setProportionAsOneStep (float proportion);
+
+    /** The key of the knob's title in the translation table ("frequency", ...); the parameter's
+        id when not set. */
+    void setTitleKey (const juce::String& key);
+    const juce::String& getTitleKey() const noexcept { return titleKey; }
+
+    static constexpr int keyGroupMs = 500;
     SilentSlider& getSlider() noexcept { return slider; }
     ValueChip* getValueChip() const noexcept { return valueChip.get(); }
     const juce::String& getLabel() const noexcept { return label; }
@@ -71,6 +93,19 @@ public:
     bool isSkinned() const noexcept { return skinned; }
 
 private:
+    /** Ends the keyboard's gesture once the keys have been quiet for keyGroupMs. */
+    class KeyGroupTimer : public core::ExitSafeTimer
+    {
+    public:
+        void onTimer() override;
+
+        std::function<void()> callback;
+    };
+
+    void stepFromKeyboard (float proportion);
+    void endKeyboardGesture();
+    float snappedProportion (float proportion) const;
+
     SilentSlider slider;
     Theme theme;
     juce::String label;
@@ -90,6 +125,10 @@ private:
     std::unique_ptr<ValueChip> valueChip;
     juce::Rectangle<int> labelArea;
     juce::Rectangle<int> dialArea;
+    juce::String titleKey;
+    std::unique_ptr<juce::ParameterAttachment> keyAttachment;
+    KeyGroupTimer keyGroupTimer;
+    bool keyGestureOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

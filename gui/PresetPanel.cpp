@@ -16,12 +16,24 @@ PresetPanel::PresetPanel (core::PresetManager& presetManagerToUse, const Theme& 
     nameEditor.setTextToShowWhenEmpty ("Preset-Name...", theme.textMuted);
     nameEditor.setMultiLine (false);
     nameEditor.onReturnKey = [this] { saveTypedName(); };
+    nameEditor.onEscapeKey = [this]
+    {
+        if (onClose)
+            onClose();
+    };
 
+    saveButton.setButtonText ("Save");
+    deleteButton.setButtonText ("Delete");
     saveButton.onClick = [this] { saveTypedName(); };
     deleteButton.onClick = [this] { deleteSelected(); };
 
     for (auto* child : std::initializer_list<juce::Component*>{ &list, &nameEditor, &saveButton, &deleteButton })
         addAndMakeVisible (child);
+
+    // Tab stays inside the open panel; Escape leaves it.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    keepClicksFromFocusing (*this);
+    list.setMouseClickGrabsKeyboardFocus (false);
 }
 
 PresetPanel::~PresetPanel() { list.setModel (nullptr); }
@@ -92,7 +104,41 @@ void PresetPanel::visibilityChanged()
     {
         setStatusText ({});
         reload();
+        const auto lang = uiLanguageOf (*this);
+        list.setTitle (i18n::translate (lang, "presets"));
+        nameEditor.setTitle (i18n::translate (lang, "preset name"));
     }
+}
+
+void PresetPanel::focusCurrentRow()
+{
+    const int current = names.indexOf (presetManager.currentPresetName);
+    list.selectRow (juce::jmax (0, current));
+    list.grabKeyboardFocus();
+}
+
+bool PresetPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+    if (onClose)
+        onClose();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetPanel::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::group, "presets");
+}
+
+juce::String PresetPanel::getNameForRow (int row)
+{
+    if (row < 0 || row >= names.size())
+        return {};
+    const auto& name = names[row];
+    if (! presetManager.getFactoryPresetNames().contains (name))
+        return name;
+    return name + ", " + i18n::translate (uiLanguageOf (*this), "factory");
 }
 
 void PresetPanel::resized()
@@ -175,7 +221,11 @@ void PresetPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     }
 }
 
-void PresetPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
+void PresetPanel::listBoxItemClicked (int row, const juce::MouseEvent&) { loadRowAndClose (row); }
+
+void PresetPanel::returnKeyPressed (int row) { loadRowAndClose (row); }
+
+void PresetPanel::loadRowAndClose (int row)
 {
     if (row < 0 || row >= names.size())
         return;

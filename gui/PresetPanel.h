@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PresetManager.h"
+#include "gui/Accessibility.h"
 #include "gui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,13 +32,24 @@ public:
     /** The reason a typed (trimmed) name cannot become a preset file in the preset folder; empty when it can. */
     static juce::String checkPresetName (const juce::String& name);
 
+    /** Gives the list the keyboard focus with the current preset's row selected (the first row
+        when the current preset is not listed). */
+    void focusCurrentRow();
+
     void visibilityChanged() override;
     void resized() override;
     void paint (juce::Graphics&) override;
+    /** Escape closes the panel. */
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    /** Enter on a row loads it and closes the panel, as a click does. */
+    void returnKeyPressed (int row) override;
+    /** The row's name as a screen reader reads it, factory rows marked so. */
+    juce::String getNameForRow (int row) override;
 
     static constexpr int maxNameLength = 128;
 
@@ -48,11 +60,12 @@ public:
     juce::StringArray names;
     juce::ListBox list;
     juce::TextEditor nameEditor;
-    juce::TextButton saveButton{ "Save" };
-    juce::TextButton deleteButton{ "Delete" };
+    AccessibleTextButton saveButton{ "save" };
+    AccessibleTextButton deleteButton{ "delete" };
 
 private:
     void setStatusText (const juce::String& text);
+    void loadRowAndClose (int row);
 
     juce::String statusText;
 

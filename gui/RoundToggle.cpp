@@ -1,5 +1,7 @@
 #include "gui/RoundToggle.h"
 
+#include "gui/Accessibility.h"
+
 namespace tamo::gui
 {
 RoundToggle::RoundToggle (core::StateManager& state, const juce::String& parameterId, Icon iconToShow,
@@ -17,6 +19,8 @@ RoundToggle::RoundToggle (core::StateManager& state, const juce::String& paramet
             {
                 on = value > 0.5f;
                 repaint();
+                if (auto* handler = getAccessibilityHandler())
+                    handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
             },
             nullptr);
         attachment->sendInitialUpdate();
@@ -28,16 +32,49 @@ RoundToggle::RoundToggle (core::StateManager& state, const juce::String& paramet
 
     if (tooltip.isNotEmpty())
         getProperties().set ("tamoTooltip", tooltip);
+
+    titleKey = icon == Icon::Power ? "power" : icon == Icon::Delta ? "delta" : "listen";
+    makeKeyboardFocusable (*this);
 }
 
 void RoundToggle::mouseUp (const juce::MouseEvent& e)
 {
-    if (parameter == nullptr || ! getLocalBounds().contains (e.getPosition()))
+    if (! getLocalBounds().contains (e.getPosition()))
+        return;
+    flip();
+}
+
+void RoundToggle::flip()
+{
+    if (parameter == nullptr)
         return;
 
     // Each click is an undo step of its own.
     stateManager.beginUndoTransaction();
     attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
+}
+
+bool RoundToggle::keyPressed (const juce::KeyPress& key)
+{
+    if (parameter == nullptr || key.getModifiers().isAnyModifierKeyDown()
+        || ! (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+        return false;
+    flip();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> RoundToggle::createAccessibilityHandler()
+{
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press, [this] { flip(); })
+                       .addAction (juce::AccessibilityActionType::toggle, [this] { flip(); });
+    return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::toggleButton, titleKey,
+                                                          std::move (actions), juce::AccessibilityHandler::Interfaces{},
+                                                          [this] (juce::AccessibleState s)
+                                                          {
+                                                              s = s.withCheckable();
+                                                              return on != checkedWhenOff ? s.withChecked() : s;
+                                                          });
 }
 
 bool RoundToggle::hitTest (int x, int y)

@@ -27,10 +27,21 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
+    /** Space or Enter flips it, as a click does; other keys are left to the host. */
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Flips the parameter as one gesture and one undo step. */
+    void flip();
 
     bool isOn() const noexcept { return on; }
 
     bool invisible = false;
+
+    /** The key of the title a screen reader reads, and whether it reads the switch as checked
+        while the parameter is off (a power switch bound to "bypass" is on while not bypassed). */
+    juce::String titleKey;
+    bool checkedWhenOff = false;
 
 private:
     void paintIcon (juce::Graphics&, juce::Rectangle<float> area) const;

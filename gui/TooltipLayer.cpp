@@ -1,5 +1,6 @@
 #include "gui/TooltipLayer.h"
 
+#include "gui/Accessibility.h"
 #include "gui/Typography.h"
 
 #include <cmath>
@@ -178,6 +179,16 @@ void TooltipLayer::updateShadowCaster()
     if (isVisible())
         shadowCaster.toBehind (this);
     shadowCaster.repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TooltipLayer::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TooltipLayer::ShadowCaster::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
 }
 
 void TooltipLayer::paint (juce::Graphics& g)

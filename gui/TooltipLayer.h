@@ -51,6 +51,8 @@ public:
     static juce::String findTooltipKey (const juce::Component& component);
 
     void paint (juce::Graphics&) override;
+    /** Ignored by screen readers: they read each control's tooltip as its help text. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
     void moved() override;
@@ -68,6 +70,7 @@ private:
     public:
         explicit ShadowCaster (DropShadow& shadowToDraw);
         void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         DropShadow& shadow;
         juce::Path box;

@@ -1,5 +1,6 @@
 #include "gui/ValueChip.h"
 
+#include "gui/Accessibility.h"
 #include "gui/Typography.h"
 
 namespace tamo::gui
@@ -24,7 +25,14 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
     {
         parameter = &state.getParameter (parameterId);
         attachment = std::make_unique<juce::ParameterAttachment> (
-            *parameter, [this] (float) { repaint(); }, nullptr);
+            *parameter,
+            [this] (float)
+            {
+                repaint();
+                if (auto* handler = getAccessibilityHandler())
+                    handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+            },
+            nullptr);
         attachment->sendInitialUpdate();
     }
     else
@@ -36,6 +44,8 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
         getProperties().set ("tamoTooltip", tooltip);
 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    // The knob is the keyboard's stop; its Enter opens the chip for typing.
+    keepClicksFromFocusing (*this);
 }
 
 ValueChip::~ValueChip()
@@ -47,6 +57,58 @@ ValueChip::~ValueChip()
 juce::String ValueChip::displayText() const
 {
     return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+}
+
+juce::String ValueChip::shownText() const
+{
+    const auto text = displayText();
+    // Both looks draw the minus sign; the skin can ask for the hyphen instead.
+    return (! skinned || skin.unicodeMinus) ? text.replace ("-", unicodeMinusSign) : text;
+}
+
+void ValueChip::applyText (const juce::String& typed)
+{
+    if (parameter == nullptr || typed.trim().isEmpty())
+        return;
+
+    const auto text = skinned ? normaliseTypedText (typed, *parameter) : typed;
+    const float normalised = parameter->getValueForText (text);
+    stateManager.beginUndoTransaction();
+    attachment->setValueAsCompleteGesture (parameter->convertFrom0to1 (normalised));
+}
+
+void ValueChip::openEditorFromKeyboard()
+{
+    if (parameter == nullptr)
+        return;
+    openEditor();
+    openedByKeyboard = true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ValueChip::createAccessibilityHandler()
+{
+    // A button that opens the typing field; its value is the text shown, and a screen reader may
+    // set it as typed text.
+    class ChipValue : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit ChipValue (ValueChip& chipToUse)
+            : chip (chipToUse)
+        {
+        }
+        bool isReadOnly() const override { return chip.parameter == nullptr; }
+        juce::String getCurrentValueAsString() const override { return chip.shownText(); }
+        void setValueAsString (const juce::String& text) override { chip.applyText (text); }
+
+    private:
+        ValueChip& chip;
+    };
+
+    auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                           [this] { openEditorFromKeyboard(); });
+    return std::make_unique<ControlAccessibilityHandler> (
+        *this, juce::AccessibilityRole::button, titleKey, std::move (actions),
+        juce::AccessibilityHandler::Interfaces{ std::make_unique<ChipValue> (*this) });
 }
 
 void ValueChip::mouseDown (const juce::MouseEvent&)
@@ -94,7 +156,10 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
     }
 
     if (getLocalBounds().contains (e.getPosition()))
+    {
         openEditor();
+        openedByKeyboard = false;
+    }
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
@@ -128,6 +193,7 @@ void ValueChip::openEditor()
     }
 
     startText = displayText();
+    editor->setTitle (i18n::translate (uiLanguageOf (*this), titleKey));
     editor->setText (startText, false);
     editor->setSelectAllWhenFocused (true);
     editor->addListener (this);
@@ -138,11 +204,14 @@ void ValueChip::openEditor()
     repaint();
 }
 
-void ValueChip::commitEditor (bool apply)
+void ValueChip::commitEditor (bool apply, bool returnFocus)
 {
     if (editor == nullptr)
         return;
 
+    // Typing opened from the knob's Enter hands the keyboard back to the knob.
+    const bool focusKnob = returnFocus && openedByKeyboard && editor->hasKeyboardFocus (true);
+    openedByKeyboard = false;
     auto typed = editor->getText();
     editor->removeListener (this);
     editor->setVisible (false);
@@ -151,15 +220,12 @@ void ValueChip::commitEditor (bool apply)
     auto* finished = editor.release();
     juce::MessageManager::callAsync ([finished] { delete finished; });
 
-    if (apply && parameter != nullptr && typed.trim().isNotEmpty())
-    {
-        if (skinned)
-            typed = normaliseTypedText (typed, *parameter);
+    if (apply)
+        applyText (typed);
 
-        const float normalised = parameter->getValueForText (typed);
-        stateManager.beginUndoTransaction();
-        attachment->setValueAsCompleteGesture (parameter->convertFrom0to1 (normalised));
-    }
+    if (focusKnob)
+        if (auto* knob = getParentComponent(); knob != nullptr && knob->getWantsKeyboardFocus())
+            knob->grabKeyboardFocus();
 
     repaint();
 }
@@ -181,9 +247,9 @@ juce::String ValueChip::normaliseTypedText (const juce::String& typed, const juc
     return text;
 }
 
-void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true); }
+void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true, true); }
 
-void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false); }
+void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false, true); }
 
 void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
 

@@ -39,6 +39,22 @@ public:
     /** The text editor while the user types a value, else null. */
     juce::TextEditor* getEditor() const noexcept { return editor.get(); }
 
+    /** The value's text exactly as the chip shows it (with the minus sign it draws). */
+    juce::String shownText() const;
+
+    /** Reads typed text as the text editor's Return does: one undo step and one gesture. */
+    void applyText (const juce::String& typed);
+
+    /** Opens the text editor for typing; Return or Escape there give the keyboard focus back to
+        the knob the chip belongs to. */
+    void openEditorFromKeyboard();
+
+    /** The key of the chip's title in the translation table. */
+    void setTitleKey (const juce::String& key) { titleKey = key; }
+    const juce::String& getTitleKey() const noexcept { return titleKey; }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     /** Typed text as the parameter's own text conversion expects it (skin mode): Unicode minus
         and decimal commas accepted, "k" after a frequency's number meaning thousands. */
     static juce::String normaliseTypedText (const juce::String& typed, const juce::RangedAudioParameter& parameter);
@@ -52,7 +68,7 @@ private:
     void textEditorFocusLost (juce::TextEditor&) override;
 
     void openEditor();
-    void commitEditor (bool apply);
+    void commitEditor (bool apply, bool returnFocus = false);
     juce::String displayText() const;
 
     Theme theme;
@@ -64,6 +80,8 @@ private:
     float dragStart = 0.0f;
     bool dragging = false;
     bool active = false;
+    bool openedByKeyboard = false;
+    juce::String titleKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
 };

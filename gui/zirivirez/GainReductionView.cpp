@@ -70,6 +70,20 @@ void GainReductionView::tick (double nowMs)
         lastDrawnMaxDb = maxDb;
         requestRepaint();
     }
+
+    if (announcer.shouldAnnounce (accessibleValue(), nowMs))
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+juce::String GainReductionView::accessibleValue() const { return "max " + withUnicodeMinus (maxReadoutText()); }
+
+std::unique_ptr<juce::AccessibilityHandler> GainReductionView::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibilityHandler> (
+        *this, juce::AccessibilityRole::staticText, "gain reduction", juce::AccessibilityActions{},
+        juce::AccessibilityHandler::Interfaces{
+            std::make_unique<ReadOnlyText> ([this] { return accessibleValue(); }) });
 }
 
 juce::String GainReductionView::maxReadoutText() const

@@ -2,6 +2,7 @@
 
 #include "core/ProcessExit.h"
 
+#include "gui/Accessibility.h"
 #include "gui/zirivirez/WindowView.h"
 
 #include <atomic>
@@ -37,6 +38,11 @@ public:
     /** The maximum readout's text as painted (ASCII minus). */
     juce::String maxReadoutText() const;
 
+    /** What a screen reader reads: the maximum readout as the picture shows it ("max −12.0 dB");
+        a change is told at most twice a second. */
+    juce::String accessibleValue() const;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
     std::atomic<float>* gainReduction;
     std::vector<float> history;
@@ -50,5 +56,6 @@ private:
     int quietTicks = 1000000;
     double lastTickMs = 0.0;
     juce::Path curve, area;
+    ReadoutAnnouncer announcer;
 };
 } // namespace tamo::gui::zirivirez

@@ -13,7 +13,55 @@ LevelMetersView::LevelMetersView (const Layout& layoutToUse, const WindowSpec& s
     channels[1].source = out;
     channels[1].name = "out";
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < 2; ++i)
+    {
+        readouts[(size_t) i] = std::make_unique<MeterReadout> (*this, i);
+        addAndMakeVisible (*readouts[(size_t) i]);
+    }
     startTimer (intervalMs);
+}
+
+LevelMetersView::~LevelMetersView() = default;
+
+LevelMetersView::MeterReadout::MeterReadout (LevelMetersView& ownerToUse, int channelIndex)
+    : owner (ownerToUse)
+    , channel (channelIndex)
+{
+    setInterceptsMouseClicks (false, false);
+    keepClicksFromFocusing (*this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LevelMetersView::MeterReadout::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibilityHandler> (
+        *this, juce::AccessibilityRole::progressBar, channel == 0 ? "input level" : "output level",
+        juce::AccessibilityActions{},
+        juce::AccessibilityHandler::Interfaces{
+            std::make_unique<ReadOnlyText> ([this] { return owner.meterText (channel); }) });
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LevelMetersView::createAccessibilityHandler()
+{
+    return makeIgnoredHandler (*this);
+}
+
+void LevelMetersView::resized()
+{
+    for (int i = 0; i < 2; ++i)
+        readouts[(size_t) i]->setBounds (
+            toLocal (designRect (channels[(size_t) i].name + ".bar")).getSmallestIntegerContainer());
+}
+
+juce::String LevelMetersView::meterText (int index) const
+{
+    const auto& channel = channels[(size_t) juce::jlimit (0, 1, index)];
+    const auto lang = uiLanguageOf (*this);
+    juce::String text = channel.rmsDb <= floorDb() + 0.5f
+                            ? i18n::translate (lang, "no signal")
+                            : withUnicodeMinus (juce::String (juce::roundToInt (channel.rmsDb))) + " dB";
+    if (channel.clipShown)
+        text << ", " << i18n::translate (lang, "clip");
+    return text;
 }
 
 float LevelMetersView::floorDb() const
@@ -73,6 +121,11 @@ void LevelMetersView::tick (double nowMs)
 
     if (changed)
         requestRepaint();
+
+    for (int i = 0; i < 2; ++i)
+        if (announcers[(size_t) i].shouldAnnounce (meterText (i), nowMs))
+            if (auto* handler = readouts[(size_t) i]->getAccessibilityHandler())
+                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void LevelMetersView::paint (juce::Graphics& g)

@@ -3,9 +3,11 @@
 #include "core/ProcessExit.h"
 
 #include "dsp/LevelMeterState.h"
+#include "gui/Accessibility.h"
 #include "gui/zirivirez/WindowView.h"
 
 #include <array>
+#include <memory>
 
 namespace tamo::gui::zirivirez
 {
@@ -25,9 +27,25 @@ public:
         bool clipShown = false;
     };
 
+    /** One meter as a screen reader meets it: a read-only element over its bar that reads the
+        level the bar shows. Draws nothing and lets every click through. */
+    class MeterReadout : public juce::Component
+    {
+    public:
+        MeterReadout (LevelMetersView& owner, int channel);
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    private:
+        LevelMetersView& owner;
+        int channel;
+    };
+
     LevelMetersView (const Layout& layout, const WindowSpec& spec, dsp::LevelMeterState* in, dsp::LevelMeterState* out);
+    ~LevelMetersView() override;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void mouseDown (const juce::MouseEvent&) override;
     using core::ExitSafeTimer::timerCallback;
     void onTimer() override;
@@ -44,9 +62,16 @@ public:
     double getLastTickMs() const noexcept { return lastTickMs; }
     const MeterChannel& getChannel (int index) const { return channels[(size_t) index]; }
 
+    /** The level a meter shows, as a screen reader reads it: the louder channel's RMS in whole dB
+        ("−18 dB"), "no signal" at the bottom of the scale, ", clip" while its lamp is lit. */
+    juce::String meterText (int index) const;
+    MeterReadout& getReadout (int index) { return *readouts[(size_t) index]; }
+
 private:
     std::array<MeterChannel, 2> channels;
     int subChannels = 2;
     double lastTickMs = 0.0;
+    std::array<std::unique_ptr<MeterReadout>, 2> readouts;
+    std::array<ReadoutAnnouncer, 2> announcers;
 };
 } // namespace tamo::gui::zirivirez

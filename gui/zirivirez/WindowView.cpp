@@ -1,5 +1,6 @@
 #include "gui/zirivirez/WindowView.h"
 
+#include "gui/Accessibility.h"
 #include "gui/Typography.h"
 
 #include <cmath>
@@ -63,14 +64,17 @@ WindowView::WindowView (const Layout& layoutToUse, const WindowSpec& specToUse)
     : layout (&layoutToUse)
     , spec (specToUse)
 {
+    // A click here resets a readout; it does not take the keyboard from the host.
+    keepClicksFromFocusing (*this);
 }
 
 void WindowView::placeIn (juce::Point<float> rootOrigin, juce::Rectangle<int> clip)
 {
     const auto box = layout->toBase (spec.box) - rootOrigin;
     const auto bounds = box.getSmallestIntegerContainer().getIntersection (clip);
-    setBounds (bounds);
+    // The origin first: a view that places children from its layout does so in resized().
     origin = bounds.getPosition().toFloat() + rootOrigin;
+    setBounds (bounds);
 }
 
 double WindowView::number (const juce::String& path, double defaultValue) const

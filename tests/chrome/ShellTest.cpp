@@ -51,7 +51,7 @@ TEST_F (ShellTest, BuildsTheChromeAtTheBaseSize)
 
     // z-order, lowest first
     auto& content = editor->content;
-    ASSERT_EQ (content.getNumChildComponents(), 7); // plus the tooltip's shadow caster
+    ASSERT_EQ (content.getNumChildComponents(), 8); // plus the tooltip's shadow caster and the focus ring
     EXPECT_EQ (content.getIndexOfChildComponent (&editor->headerBar), 0);
     EXPECT_EQ (content.getIndexOfChildComponent (&editor->body), 1);
     EXPECT_EQ (content.getIndexOfChildComponent (&editor->scrim), 2);
@@ -59,11 +59,14 @@ TEST_F (ShellTest, BuildsTheChromeAtTheBaseSize)
     EXPECT_LT (content.getIndexOfChildComponent (&editor->bottomBar),
                content.getIndexOfChildComponent (&editor->presetPanel));
     EXPECT_LT (content.getIndexOfChildComponent (&editor->presetPanel),
+               content.getIndexOfChildComponent (&editor->focusRing));
+    EXPECT_LT (content.getIndexOfChildComponent (&editor->focusRing),
                content.getIndexOfChildComponent (&editor->tooltipLayer));
 
     EXPECT_FALSE (editor->presetPanel.isVisible());
     EXPECT_FALSE (editor->tooltipLayer.isVisible());
     EXPECT_FALSE (editor->scrim.isVisible());
+    EXPECT_FALSE (editor->focusRing.isVisible());
     bool scrimClicks = true, childClicks = true;
     editor->scrim.getInterceptsMouseClicks (scrimClicks, childClicks);
     EXPECT_FALSE (scrimClicks || childClicks);
