@@ -3,7 +3,9 @@
 // A player client feeds IN's channels to the TO ports, a recorder client takes the FROM ports; the
 // recording starts in the cycle in which the file starts, so with a plug-in host between them OUT
 // holds what the plug-in made of IN, frame for frame, as long as the host adds no latency. Runs
-// against the server JACK_DEFAULT_SERVER names. Exit code 0 when OUT is written.
+// against the server JACK_DEFAULT_SERVER names. Exit code 0 when OUT is written, 3 when the server
+// reported an xrun meanwhile (a cycle some client missed: the recording may then not be the
+// plug-in's whole output, so it is worth another try), 1 on any other failure.
 #include <jack/jack.h>
 #include <sndfile.h>
 
@@ -42,6 +44,13 @@ struct Loop
     std::atomic<jack_nframes_t> startTime{ 0 };
     long played = 0;                 // player's thread only
     std::atomic<long> recorded{ 0 }; // written by the recorder's thread
+    std::atomic<int> xruns{ 0 };
+
+    static int xrun (void* arg)
+    {
+        ++static_cast<Loop*> (arg)->xruns;
+        return 0;
+    }
 
     static int play (jack_nframes_t n, void* arg)
     {
@@ -124,6 +133,7 @@ int main (int argc, char** argv)
                                                         JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
     jack_set_process_callback (loop.player, Loop::play, &loop);
     jack_set_process_callback (loop.recorder, Loop::record, &loop);
+    jack_set_xrun_callback (loop.recorder, Loop::xrun, &loop);
     if (jack_activate (loop.player) != 0 || jack_activate (loop.recorder) != 0)
         return fail ("the clients did not start");
 
@@ -136,6 +146,7 @@ int main (int argc, char** argv)
 
     // A few cycles with everything connected, then the file.
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    loop.xruns.store (0);
     loop.armed.store (true);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds (10 + loop.frames / info.samplerate * 3);
@@ -147,6 +158,11 @@ int main (int argc, char** argv)
     }
     jack_client_close (loop.recorder);
     jack_client_close (loop.player);
+    if (loop.xruns.load() != 0)
+    {
+        std::fprintf (stderr, "lv2_jack_file_loop: %d xruns while recording\n", loop.xruns.load());
+        return 3;
+    }
 
     SF_INFO outInfo{};
     outInfo.samplerate = info.samplerate;

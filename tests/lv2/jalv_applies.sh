@@ -99,7 +99,14 @@ inputs=$(ports input); outputs=$(ports output)
 "$demo" "$work/demo.wav" >/dev/null || fail "no demo signal"
 "$renderer" --block 512 --preset "Vocals - Male Strong" "$work/demo.wav" "$work/rendered.wav" >/dev/null \
     || fail "the renderer failed"
-"$loop" "$work/demo.wav" "$work/jalv-out.wav" "$inputs" "$outputs" || fail "the demo signal did not pass through jalv"
+# A busy machine can make a client miss a cycle (an xrun): the recording is then tried again.
+for attempt in 1 2 3; do
+    "$loop" "$work/demo.wav" "$work/jalv-out.wav" "$inputs" "$outputs"
+    code=$?
+    [ "$code" -eq 3 ] || break
+    echo "xruns while recording (attempt $attempt)"
+done
+[ "$code" -eq 0 ] || fail "the demo signal did not pass through jalv"
 "$compare" compare "$work/jalv-out.wav" "$work/rendered.wav" || fail "jalv's output differs from the renderer's"
 
 exec 3>&-
