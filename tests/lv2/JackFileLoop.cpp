@@ -3,9 +3,9 @@
 // A player client feeds IN's channels to the TO ports, a recorder client takes the FROM ports; the
 // recording starts in the cycle in which the file starts, so with a plug-in host between them OUT
 // holds what the plug-in made of IN, frame for frame, as long as the host adds no latency. Runs
-// against the server JACK_DEFAULT_SERVER names. Exit code 0 when OUT is written, 3 when the server
-// reported an xrun meanwhile (a cycle some client missed: the recording may then not be the
-// plug-in's whole output, so it is worth another try), 1 on any other failure.
+// against the server JACK_DEFAULT_SERVER names. Exit code 0 when OUT is written, 3 when it is written
+// but the server reported an xrun meanwhile (a late cycle: the recording may then miss some of the
+// plug-in's output), 1 on any other failure.
 #include <jack/jack.h>
 #include <sndfile.h>
 
@@ -158,11 +158,6 @@ int main (int argc, char** argv)
     }
     jack_client_close (loop.recorder);
     jack_client_close (loop.player);
-    if (loop.xruns.load() != 0)
-    {
-        std::fprintf (stderr, "lv2_jack_file_loop: %d xruns while recording\n", loop.xruns.load());
-        return 3;
-    }
 
     SF_INFO outInfo{};
     outInfo.samplerate = info.samplerate;
@@ -173,6 +168,11 @@ int main (int argc, char** argv)
         return fail (std::string ("cannot write ") + argv[2]);
     sf_writef_float (out, loop.output.data(), info.frames);
     sf_close (out);
+    if (loop.xruns.load() != 0)
+    {
+        std::fprintf (stderr, "lv2_jack_file_loop: %d xruns while recording\n", loop.xruns.load());
+        return 3;
+    }
     std::printf ("ok: %ld frames played and recorded\n", loop.frames);
     return 0;
 }

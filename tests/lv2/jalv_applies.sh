@@ -99,15 +99,17 @@ inputs=$(ports input); outputs=$(ports output)
 "$demo" "$work/demo.wav" >/dev/null || fail "no demo signal"
 "$renderer" --block 512 --preset "Vocals - Male Strong" "$work/demo.wav" "$work/rendered.wav" >/dev/null \
     || fail "the renderer failed"
-# A busy machine can make a client miss a cycle (an xrun): the recording is then tried again.
-for attempt in 1 2 3; do
+# On a busy machine (or without real-time scheduling) the server reports late cycles (xruns), which
+# may cost the recording some of jalv's output: a recording that then differs is made again.
+for attempt in 1 2 3 4 5; do
     "$loop" "$work/demo.wav" "$work/jalv-out.wav" "$inputs" "$outputs"
     code=$?
-    [ "$code" -eq 3 ] || break
-    echo "xruns while recording (attempt $attempt)"
+    [ "$code" -eq 0 ] || [ "$code" -eq 3 ] || fail "the demo signal did not pass through jalv"
+    "$compare" compare "$work/jalv-out.wav" "$work/rendered.wav" && break
+    [ "$code" -eq 3 ] || fail "jalv's output differs from the renderer's"
+    [ "$attempt" -lt 5 ] || fail "jalv's output differs from the renderer's in every recording, each with xruns"
+    echo "the recording had xruns and differs: recording again (attempt $attempt)"
 done
-[ "$code" -eq 0 ] || fail "the demo signal did not pass through jalv"
-"$compare" compare "$work/jalv-out.wav" "$work/rendered.wav" || fail "jalv's output differs from the renderer's"
 
 exec 3>&-
 tries=0
