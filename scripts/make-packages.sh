@@ -50,7 +50,7 @@ lv2=$linux_artefacts/LV2/Hushwell.lv2
 standalone=$linux_artefacts/Standalone/Hushwell
 render=$linux_build/tools/render/hushwell-render
 windows_vst3=$windows_build/Hushwell_artefacts/$build_type/VST3/Hushwell.vst3
-for built in "$vst3/Contents/x86_64-linux/Hushwell.so" "$lv2/libHushwell.so" "$lv2/dsp.ttl" "$standalone" "$render" \
+for built in "$vst3/Contents/x86_64-linux/Hushwell.so" "$lv2/libHushwell.so" "$lv2/dsp.ttl" "$lv2/presets.ttl" "$standalone" "$render" \
     "$windows_vst3/Contents/x86_64-win/Hushwell.vst3"; do
     [ -f "$built" ] || fail "$built is missing: build it first (make dist does)"
 done

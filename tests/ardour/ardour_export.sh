@@ -3,9 +3,10 @@
 # which only the built LV2 and VST3 bundles are installed (the VST3 indexed by Ardour's own scanner,
 # as the GUI does on first start): a fresh session with a stereo track fed by a fixed test signal is
 # exported plain, then with Hushwell after the signal, in each format, two of its parameters set
-# through Ardour's controls. Ardour's controls read the plug-in's values, and each export equals
-# hushwell-render's output for the plain export with the same settings bit for bit, and again after
-# the session has been closed and reopened.
+# through Ardour's controls, or a factory preset of the LV2 applied over other settings, or a preset
+# saved by Ardour and loaded back after "Default". Ardour's controls read the plug-in's values, and
+# each export equals hushwell-render's output for the plain export with the same settings bit for
+# bit, and again after the session has been closed and reopened.
 # Usage: ardour_export.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <hushwell-render> <lv2_cycle_host>
 set -u
 lv2="$(realpath "$1")"; uri="$2"; vst3="$(realpath "$3")"; renderer="$4"; compare="$5"
@@ -32,8 +33,9 @@ export LV2_PATH="$HOME/.lv2"
 export_session() {
     name="$1"; format="$2"
     HUSHWELL_SESSION_DIR="$work/$name" HUSHWELL_FORMAT="$format" HUSHWELL_LV2_URI="$uri" \
+        HUSHWELL_SETTINGS="${3:-}" HUSHWELL_PRESETS="${4:-}" \
         timeout 120 ardour7-lua "$here/make_session.lua" >"$work/$name.log" 2>&1
-    grep -q "^ok: session" "$work/$name.log" || { cat "$work/$name.log"; fail "making the $format session"; }
+    grep -q "^ok: session" "$work/$name.log" || { cat "$work/$name.log"; fail "making the $name session"; }
     sed -i 's|  <Locations/>|  <Locations>\n    <Location id="900001" name="session" start="a0" end="a846720000" flags="IsSessionRange" locked="0" timestamp="1" cue="0"/>\n  </Locations>|' \
         "$work/$name/t.ardour"
     grep -q 'flags="IsSessionRange"' "$work/$name/t.ardour" || fail "no session range in the $format session"
@@ -60,22 +62,28 @@ reexport() {
 }
 
 export_session plain none
-"$renderer" --set threshold=-15 --set range=6 "$work/plain.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
 
-# format | what Ardour's controls must read (the LV2's ports are plain values, the VST3's normalised)
-while IFS='|' read -r format controls; do
-    export_session "$format" "$format"
+# name | format | settings through Ardour's controls | Ardour's preset steps after them |
+#   the renderer's settings | what Ardour's controls must read at the end (the LV2's ports are
+#   plain values, the VST3's normalised: 0.75 and 0.25, exact in both directions)
+# A factory preset replaces the settings made before it; a preset Ardour saved comes back after another.
+while IFS='|' read -r name format settings presets rendered controls; do
+    export_session "$name" "$format" "$settings" "$presets"
     echo "$controls" | tr ';' '\n' | while read -r shown; do
-        grep -q "^control: $shown$" "$work/$format.log" || { grep "^control:" "$work/$format.log"; fail "Ardour's $format controls do not read $shown"; }
+        grep -q "^control: $shown$" "$work/$name.log" || { grep "^control:" "$work/$name.log"; fail "Ardour's $format controls do not read $shown ($name)"; }
     done || exit 1
-    echo "ok: Ardour's controls read the $format's parameters"
-    "$compare" compare "$work/$format.wav" "$work/rendered.wav" || fail "the $format export differs from the renderer's"
-    reexport "$format" "$format-reopened.wav"
-    "$compare" compare "$work/$format-reopened.wav" "$work/rendered.wav" || fail "the reopened $format session exports otherwise"
-    echo "ok: Ardour's export through the $format equals hushwell-render's, before and after reopening"
+    echo "ok: Ardour's controls read the $format's parameters ($name)"
+    eval "set -- $rendered"
+    "$renderer" "$@" "$work/plain.wav" "$work/$name-rendered.wav" >/dev/null || fail "the renderer failed ($name)"
+    "$compare" compare "$work/$name.wav" "$work/$name-rendered.wav" || fail "the $name export differs from the renderer's"
+    reexport "$name" "$name-reopened.wav"
+    "$compare" compare "$work/$name-reopened.wav" "$work/$name-rendered.wav" || fail "the reopened $name session exports otherwise"
+    echo "ok: Ardour's export through the $format ($name) equals hushwell-render's, before and after reopening"
 done <<EOF
-LV2|Bypass = 0.0;Frequency = 6000.0;Threshold = -15.0;Range = 6.0;Listen = 0.0
-VST3|Bypass = 0.0;Threshold = 0.75;Range = 0.25;Listen = 0.0
+LV2|LV2|Threshold=-15;Range=6||--set threshold=-15 --set range=6|Bypass = 0.0;Frequency = 6000.0;Threshold = -15.0;Range = 6.0;Listen = 0.0
+VST3|VST3|Threshold=0.75;Range=0.25||--set threshold=-15 --set range=6|Bypass = 0.0;Threshold = 0.75;Range = 0.25;Listen = 0.0
+LV2-factory-preset|LV2|Frequency=8250;Threshold=-42;Range=3|load:Vocals - Male Strong|--preset 'Vocals - Male Strong'|Bypass = 0.0;Frequency = 5200.0;Threshold = -34.0;Range = 14.0;Listen = 0.0
+LV2-user-preset|LV2|Frequency=9100;Threshold=-20|save:Hushwell Test Vox;load:Default;load:Hushwell Test Vox|--set freq=9100 --set threshold=-20|Bypass = 0.0;Frequency = 9100.0;Threshold = -20.0;Range = 12.0;Listen = 0.0
 EOF
 
 # The plug-in ran: once per instance it logged its creation, and its destruction at the end.

@@ -1,11 +1,22 @@
 -- Run by ardour7-lua: a new session with one stereo track fed by "Hushwell Test Signal" and, after
--- it, Hushwell in the format given by HUSHWELL_FORMAT (LV2, VST3 or none), with threshold -15 dB
--- and range 6 dB set through Ardour's own controls (the LV2's control ports take plain values, the
--- VST3's normalised ones: 0.75 and 0.25, exact in both directions). Every control is printed as
--- Ardour reads it, "control: <label> = <value>".
+-- it, Hushwell in the format given by HUSHWELL_FORMAT (LV2, VST3 or none), with the settings of
+-- HUSHWELL_SETTINGS ("Threshold=-15;Range=6") made through Ardour's own controls (the LV2's control
+-- ports take plain values, the VST3's normalised ones), then the preset steps of HUSHWELL_PRESETS
+-- done through Ardour's preset calls ("save:My Vox;load:Default;load:My Vox"). Every control is
+-- printed as Ardour reads it at the end, "control: <label> = <value>".
 local dir = os.getenv ("HUSHWELL_SESSION_DIR")
 local format = os.getenv ("HUSHWELL_FORMAT")
 local uri = os.getenv ("HUSHWELL_LV2_URI")
+
+-- "a=1;b=2" as ordered { name, value } pairs.
+local function pairs_of (text)
+	local list = {}
+	for item in string.gmatch (text or "", "[^;]+") do
+		local name, value = string.match (item, "^([^=:]+)[=:](.*)$")
+		list[#list + 1] = { name, value }
+	end
+	return list
+end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 AudioEngine:start (false)
@@ -30,19 +41,37 @@ if format ~= "none" then
 	if instance:maker () ~= "velmora" then print ("FAIL: the plug-in found is not ours: " .. instance:maker ()) return end
 	track:add_processor_by_index (plugin, 1, nil, true)
 
-	local settings = { LV2 = { Threshold = -15, Range = 6 }, VST3 = { Threshold = 0.75, Range = 0.25 } }
-	-- Ardour numbers the controls it shows (nth_parameter); its own, such as lv2:enabled, are not among them.
-	local shown = 0
-	while true do
-		local port, found = instance:nth_parameter (shown, true)
-		if not found[2] then break end
-		local label = instance:parameter_label (port)
-		if instance:parameter_is_input (port) then
-			if settings[format][label] then ARDOUR.LuaAPI.set_processor_param (plugin, shown, settings[format][label]) end
-			print ("control: " .. label .. " = " .. ARDOUR.LuaAPI.get_processor_param (plugin, shown))
+	-- Ardour numbers the controls (nth_parameter), outputs among them; calls on each input control.
+	local function each_input (call)
+		local shown = 0
+		while true do
+			local port, found = instance:nth_parameter (shown, true)
+			if not found[2] then break end
+			if instance:parameter_is_input (port) then call (shown, instance:parameter_label (port)) end
+			shown = shown + 1
 		end
-		shown = shown + 1
 	end
+
+	for _, setting in ipairs (pairs_of (os.getenv ("HUSHWELL_SETTINGS"))) do
+		local done = false
+		each_input (function (shown, label)
+			if label == setting[1] then done = ARDOUR.LuaAPI.set_processor_param (plugin, shown, tonumber (setting[2])) end
+		end)
+		if not done then print ("FAIL: Ardour did not set " .. setting[1] .. " to " .. setting[2]) return end
+	end
+	for _, step in ipairs (pairs_of (os.getenv ("HUSHWELL_PRESETS"))) do
+		local action, name = step[1], step[2]
+		if action == "save" then
+			if not instance:save_preset (name).valid then print ("FAIL: Ardour did not save the preset " .. name) return end
+		else
+			local preset = instance:preset_by_label (name)
+			if preset == nil or not instance:load_preset (preset) then print ("FAIL: Ardour did not load the preset " .. name) return end
+		end
+		print ("preset: " .. action .. " " .. name)
+	end
+	each_input (function (shown, label)
+		print ("control: " .. label .. " = " .. ARDOUR.LuaAPI.get_processor_param (plugin, shown))
+	end)
 end
 
 s:save_state ("", false, false, false, false, false)

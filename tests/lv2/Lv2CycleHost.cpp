@@ -10,6 +10,11 @@
 //                                                    as audacity, but the settings reach the instance
 //                                                    only in a state saved from another one; its own
 //                                                    ports stay at their defaults
+//   lv2_cycle_host preset BUNDLE URI IN.wav OUT.wav LABEL [SYMBOL=VALUE...]
+//                                                    as a DAW applies a preset from the bundle: the
+//                                                    one labelled LABEL, restored through lilv's
+//                                                    state API onto an instance whose ports stand at
+//                                                    the given settings, then process IN
 //   lv2_cycle_host ui BUNDLE URI                     (on a display, with xdotool) the plug-in's UI in a
 //                                                    window: a state restored into the plug-in is
 //                                                    reported to the host's ports once, a port the host
@@ -26,6 +31,7 @@
 #include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -38,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -194,6 +201,8 @@ public:
                 controls[i] = value != nullptr ? lilv_node_as_float (value) : 0.0f;
                 lilv_node_free (value);
                 const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+                if (isInput)
+                    symbols[symbol] = i;
                 for (const auto& [name, setting] : settings)
                     if (isInput && name == symbol)
                     {
@@ -213,6 +222,7 @@ public:
             }
         }
         chunkType = host.urids.map (LV2_ATOM__Chunk);
+        floatType = host.urids.map (LV2_ATOM__Float);
         for (auto* node : { audioPort, controlPort, inputPort, atomPort })
             lilv_node_free (node);
         lilv_instance_activate (instance);
@@ -265,6 +275,18 @@ public:
                                              nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
     }
 
+    /** Restores a preset as hosts do: the plug-in's state, if it holds any, and its port values,
+        written into this host's port buffers. */
+    void applyPreset (const LilvState* preset, HostFeatures& host)
+    {
+        const LV2_Feature mapFeature{ LV2_URID__map, &host.map };
+        const LV2_Feature* features[] = { &mapFeature, nullptr };
+        lilv_state_restore (preset, instance, setPortValue, this, 0, features);
+    }
+
+    /** The number of port values the last applyPreset wrote. */
+    size_t presetValuesWritten() const { return presetValues; }
+
     /** Restores the plug-in's state and leaves the ports alone. */
     void restoreState (const LilvState* state) const
     {
@@ -272,9 +294,25 @@ public:
     }
 
 private:
+    static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type)
+    {
+        auto& instance = *static_cast<Instance*> (self);
+        const auto index = instance.symbols.find (symbol);
+        if (index == instance.symbols.end() || size != sizeof (float) || type != instance.floatType)
+        {
+            std::fprintf (stderr, "lv2_cycle_host: a preset value for '%s' the host cannot set\n", symbol);
+            return;
+        }
+        std::memcpy (&instance.controls[index->second], value, sizeof (float));
+        ++instance.presetValues;
+    }
+
     LilvInstance* instance = nullptr;
     int block;
     size_t settingsApplied = 0;
+    size_t presetValues = 0;
+    LV2_URID floatType = 0;
+    std::map<std::string, uint32_t> symbols; // control input ports
     LV2_URID chunkType = 0;
     std::vector<float> controls;
     std::vector<std::vector<uint8_t>> atoms;
@@ -373,6 +411,29 @@ int portIndex (const LilvPlugin* plugin, LilvWorld* world, const char* symbol)
     const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, name);
     lilv_node_free (name);
     return port != nullptr ? (int) lilv_port_get_index (plugin, port) : -1;
+}
+
+/** The bundle's preset with this label, as a host finds it: among the plug-in's related
+    pset:Presets, its description loaded on demand. Null when there is none. */
+LilvState* findPreset (LilvWorld* world, const LilvPlugin* plugin, HostFeatures& host, const std::string& label)
+{
+    LilvNode* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+    LilvNode* labelPredicate = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+    LilvState* found = nullptr;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* presetUri = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, presetUri);
+        LilvNode* name = lilv_world_get (world, presetUri, labelPredicate, nullptr);
+        if (found == nullptr && name != nullptr && label == lilv_node_as_string (name))
+            found = lilv_state_new_from_world (world, &host.map, presetUri);
+        lilv_node_free (name);
+    }
+    lilv_nodes_free (presets);
+    lilv_node_free (labelPredicate);
+    lilv_node_free (presetClass);
+    return found;
 }
 
 int showUi (LilvWorld* world, const LilvPlugin* plugin, const std::vector<float>& signal)
@@ -502,7 +563,8 @@ int main (int argc, char** argv)
         return compareSounds (argv[2], argv[3], argc == 5 ? std::atoll (argv[4]) : 0);
 
     if (argc < 4)
-        return fail ("usage: lv2_cycle_host cycles|exit-alive|audacity BUNDLE URI [ROUNDS | IN.wav OUT.wav]");
+        return fail (
+            "usage: lv2_cycle_host cycles|exit-alive|audacity|restored|preset|ui BUNDLE URI [ROUNDS | IN.wav OUT.wav]");
     const std::string mode = argv[1];
 
     LilvWorld* world = lilv_world_new();
@@ -556,10 +618,13 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if ((mode == "audacity" || mode == "restored") && argc >= 6)
+    if ((mode == "audacity" || mode == "restored" || mode == "preset") && argc >= 6)
     {
+        const bool preset = mode == "preset";
+        if (preset && argc < 7)
+            return fail ("the preset mode needs a preset's label");
         PortSettings settings;
-        for (int i = 6; i < argc; ++i)
+        for (int i = preset ? 7 : 6; i < argc; ++i)
         {
             const std::string setting = argv[i];
             const auto equals = setting.find ('=');
@@ -567,7 +632,7 @@ int main (int argc, char** argv)
                 return fail ("a setting is SYMBOL=VALUE, not " + setting);
             settings.emplace_back (setting.substr (0, equals), std::strtof (setting.c_str() + equals + 1, nullptr));
         }
-        HostFeatures host (true);
+        HostFeatures host (! preset); // presets: as jalv and Ardour offer
         SF_INFO info{};
         SNDFILE* in = sf_open (argv[4], SFM_READ, &info);
         if (in == nullptr || info.channels < 1 || info.channels > 2)
@@ -579,10 +644,22 @@ int main (int argc, char** argv)
 
         std::vector<float> processed (input.size());
         {
-            Instance instance (world, plugin, host, 512, mode == "audacity" ? settings : PortSettings{});
+            Instance instance (world, plugin, host, 512, mode == "restored" ? PortSettings{} : settings);
             if (! instance.ok())
-                return fail ("the plug-in did not instantiate with Audacity's features and options");
-            if (mode == "restored")
+                return fail ("the plug-in did not instantiate with the host's features and options");
+            if (preset)
+            {
+                if (instance.settingsFound() != settings.size())
+                    return fail ("a setting names no control input port");
+                LilvState* state = findPreset (world, plugin, host, argv[6]);
+                if (state == nullptr)
+                    return fail (std::string ("no preset labelled '") + argv[6] + "'");
+                instance.applyPreset (state, host);
+                lilv_state_free (state);
+                if (instance.presetValuesWritten() == 0)
+                    return fail ("the preset set no port");
+            }
+            else if (mode == "restored")
             {
                 Instance saved (world, plugin, host, 512, settings);
                 if (! saved.ok() || saved.settingsFound() != settings.size())
@@ -610,7 +687,8 @@ int main (int argc, char** argv)
         sf_writef_float (out, processed.data(), info.frames);
         sf_close (out);
         lilv_world_free (world);
-        std::printf ("ok: processed %lld frames as Audacity would\n", (long long) info.frames);
+        std::printf ("ok: processed %lld frames as %s would\n", (long long) info.frames,
+                     preset ? "a host with a preset applied" : "Audacity");
         return 0;
     }
 

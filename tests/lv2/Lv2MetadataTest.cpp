@@ -1,9 +1,17 @@
+#include "plugins/Hushwell/Processor.h"
+
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/presets/presets.h>
+#include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -54,8 +62,31 @@ protected:
         return result;
     }
 
+    /** The port values a preset sets, by symbol, as a host applies them. */
+    using PortValues = std::map<std::string, float>;
+
+    static void collectPortValue (const char* symbol, void* values, const void* value, uint32_t size, uint32_t)
+    {
+        float number = 0.0f;
+        if (size == sizeof (number))
+            std::memcpy (&number, value, sizeof (number));
+        (*static_cast<PortValues*> (values))[symbol] = size == sizeof (number) ? number : -1.0e30f;
+    }
+
+    static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* text)
+    {
+        auto& uris = *static_cast<std::vector<std::string>*> (handle);
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == text)
+                return static_cast<LV2_URID> (i + 1);
+        uris.emplace_back (text);
+        return static_cast<LV2_URID> (uris.size());
+    }
+
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
+    std::vector<std::string> mappedUris;
+    LV2_URID_Map map{ &mappedUris, mapUri };
 };
 } // namespace
 
@@ -152,4 +183,61 @@ TEST_F (Lv2Metadata, ParametersAreControlPortsAfterTheWrappersPortsWithRangesUni
     // The values travel on the ports only: no properties that hosts would show a second time.
     EXPECT_FALSE (ask (lilv_plugin_get_uri (plugin), "http://lv2plug.in/ns/ext/patch#writable",
                        std::string (HUSHWELL_LV2_URI) + ":freq"));
+}
+
+TEST_F (Lv2Metadata, TheFactoryPresetsAreListedWithTheProductsValuesOnTheirPorts)
+{
+    const auto table = tamo::plugins::hushwell::Processor::makeFactoryPresets();
+    ASSERT_EQ (table.size(), 16u);
+
+    // As a host finds and applies them: the plug-in's related presets, each read into a state.
+    LilvNode* presetClass = uri (LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+    lilv_node_free (presetClass);
+    std::map<std::string, PortValues> found;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* presetUri = lilv_nodes_get (presets, i);
+        const std::string uriText = lilv_node_as_uri (presetUri);
+        SCOPED_TRACE (uriText);
+        EXPECT_EQ (uriText.rfind (std::string (HUSHWELL_LV2_URI) + ":preset:", 0), 0u);
+        lilv_world_load_resource (world, presetUri);
+        LilvState* state = lilv_state_new_from_world (world, &map, presetUri);
+        ASSERT_NE (state, nullptr);
+        // Port values only: nothing that would need the plug-in's own state restore.
+        EXPECT_EQ (lilv_state_get_num_properties (state), 0u);
+        PortValues values;
+        lilv_state_emit_port_values (state, collectPortValue, &values);
+        EXPECT_TRUE (found.emplace (lilv_state_get_label (state), values).second) << "a second preset of that name";
+        lilv_state_free (state);
+    }
+    lilv_nodes_free (presets);
+    EXPECT_EQ (found.size(), table.size());
+
+    for (const auto& preset : table)
+    {
+        SCOPED_TRACE (preset.name.toStdString());
+        const auto entry = found.find (preset.name.toStdString());
+        ASSERT_NE (entry, found.end()) << "not in the bundle";
+        PortValues expected;
+        for (const auto& [id, value] : preset.values)
+            expected[id.toStdString()] = value;
+        EXPECT_EQ (entry->second, expected); // and no "bypass": a preset leaves the power switch alone
+    }
+
+    // "Default" sets every port it names to the port's own default.
+    const auto& defaults = found["Default"];
+    ASSERT_EQ (defaults.size(), 4u);
+    for (const auto& [symbol, value] : defaults)
+    {
+        LilvNode* name = lilv_new_string (world, symbol.c_str());
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, name);
+        lilv_node_free (name);
+        ASSERT_NE (port, nullptr) << symbol;
+        LilvNode* portDefault = nullptr;
+        lilv_port_get_range (plugin, port, &portDefault, nullptr, nullptr);
+        ASSERT_NE (portDefault, nullptr) << symbol;
+        EXPECT_EQ (value, lilv_node_as_float (portDefault)) << symbol;
+        lilv_node_free (portDefault);
+    }
 }

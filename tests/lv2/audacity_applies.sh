@@ -1,7 +1,8 @@
 #!/bin/sh
 # Debian's Audacity (3.2, LV2 only) with a private HOME on a virtual display: it scans the built
 # bundle, lists Hushwell as a valid effect, applies it to the demo signal through its scripting pipe
-# (mod-script-pipe) and exports 32-bit float WAV; the export must equal hushwell-render's output.
+# (mod-script-pipe), at its defaults and then with the factory preset "Vocals - Male Strong", and
+# exports 32-bit float WAV; each export must equal hushwell-render's output with the same settings.
 # Usage (on a display, see run_with_display.sh):
 #   audacity_applies.sh <LV2 bundle> <lv2_cycle_host> <hushwell-render> <hushwell-demo-signal> <screenshot>
 set -u
@@ -41,6 +42,7 @@ mkdir -p "$work/temp"
 
 "$demo" "$work/demo.wav" >/dev/null || fail "no demo signal"
 "$renderer" "$work/demo.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
+"$renderer" --preset "Vocals - Male Strong" "$work/demo.wav" "$work/rendered-preset.wav" >/dev/null || fail "the renderer failed"
 
 # First start: Audacity scans the plug-ins and writes its registry (and shows its welcome, which
 # holds the scripting module back); it is closed once the registry names Hushwell.
@@ -93,10 +95,18 @@ command "Hushwell:"
 mkdir -p "$(dirname "$shot")"
 import -window root "$shot"
 command "Export2: Filename=$work/audacity.wav NumChannels=2" # the demo signal is stereo
+# Again with a factory preset of the bundle, as the effect's preset menu offers it.
+command "SelectAll:"
+command "RemoveTracks:"
+command "Import2: Filename=$work/demo.wav"
+command "SelectAll:"
+command "Hushwell: Use_Preset=\"Factory Preset:Vocals - Male Strong\""
+command "Export2: Filename=$work/audacity-preset.wav NumChannels=2"
 # Exit would ask whether to save the project: ended instead, as the export is complete.
 kill "$pid"; wait "$pid" 2>/dev/null
 pid=""
 
 "$compare" compare "$work/audacity.wav" "$work/rendered.wav" || exit 1
+"$compare" compare "$work/audacity-preset.wav" "$work/rendered-preset.wav" || fail "the preset's result differs"
 grep -h "processor CTOR" "$APPDATA/Tamo Audio/diag/"*.log >/dev/null || fail "the plug-in logged no processor"
-echo "ok: Audacity applied Hushwell and its result equals hushwell-render's"
+echo "ok: Audacity applied Hushwell, at its defaults and with a factory preset, and each result equals hushwell-render's"

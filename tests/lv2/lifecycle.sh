@@ -4,6 +4,9 @@
 #       instantiates and, with its control ports at their defaults, at other values, and switched off
 #       through lv2:enabled, its output equals hushwell-render's with the same settings (same
 #       512-sample blocks); so does a state restored into an instance whose ports stay at defaults
+#   lifecycle.sh presets HOST BUNDLE URI RENDERER DEMO    a factory preset of the bundle, applied
+#       through lilv's state API as hosts do over other port settings, sounds like hushwell-render
+#       with that preset
 #   lifecycle.sh ui HOST BUNDLE URI                       (on a display) the plug-in's editor in a
 #       window of the host's: what the plug-in changes reaches the host's ports once
 #   lifecycle.sh valgrind HOST BUNDLE URI                 instances made and freed again and again,
@@ -42,6 +45,28 @@ restored|restored-settings|--set freq=8250 --set threshold=-41.5|freq=8250 thres
 restored|restored-bypass|--set bypass=1 --set freq=3000|bypass=1 freq=3000|2048
 EOF
     ;;
+presets)
+    renderer="$5"; demo="$6"
+    "$demo" "$work/demo.wav" >/dev/null || { echo "FAIL: no demo signal"; exit 1; }
+    # preset | the renderer's settings after it | the ports it is applied over | first frame compared
+    # A preset sets the four parameters from its own values, whatever the ports held, and leaves
+    # the power switch alone (its 30 ms crossfade comes first, so compared after it).
+    n=0
+    while IFS='|' read -r label rendered ported from; do
+        n=$((n + 1))
+        # shellcheck disable=SC2086 # the settings are words
+        "$renderer" --block 512 --preset "$label" $rendered "$work/demo.wav" "$work/$n-rendered.wav" >/dev/null \
+            || { echo "FAIL: the renderer failed ($label)"; exit 1; }
+        # shellcheck disable=SC2086
+        "$host" preset "$bundle" "$uri" "$work/demo.wav" "$work/$n-hosted.wav" "$label" $ported \
+            && "$host" compare "$work/$n-hosted.wav" "$work/$n-rendered.wav" "$from" \
+            || { echo "FAIL: $label over $ported"; exit 1; }
+    done <<EOF
+Vocals - Male Strong||freq=8250 threshold=-42 range=3|0
+Default||freq=8250 threshold=-42 range=3 listen=1|0
+Creative - Soft Focus|--set bypass=1|bypass=1 freq=2500|2048
+EOF
+    ;;
 ui)
     "$host" ui "$bundle" "$uri" || exit 1
     ;;
@@ -58,5 +83,5 @@ valgrind)
     echo "ok: no invalid access or free, with instances freed and with instances alive at exit"
     ;;
 *)
-    echo "usage: lifecycle.sh audacity|ui|valgrind HOST BUNDLE URI [RENDERER DEMO]"; exit 2 ;;
+    echo "usage: lifecycle.sh audacity|presets|ui|valgrind HOST BUNDLE URI [RENDERER DEMO]"; exit 2 ;;
 esac

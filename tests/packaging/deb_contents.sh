@@ -14,7 +14,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 dpkg-deb -x "$deb" "$root"
 for item in usr/lib/vst3/Hushwell.vst3/Contents/x86_64-linux/Hushwell.so usr/lib/lv2/Hushwell.lv2/libHushwell.so \
-    usr/lib/lv2/Hushwell.lv2/manifest.ttl usr/bin/Hushwell usr/bin/hushwell-render \
+    usr/lib/lv2/Hushwell.lv2/manifest.ttl usr/lib/lv2/Hushwell.lv2/presets.ttl usr/bin/Hushwell usr/bin/hushwell-render \
     usr/share/man/man1/Hushwell.1.gz usr/share/man/man1/hushwell-render.1.gz usr/share/applications/hushwell.desktop \
     usr/share/icons/hicolor/scalable/apps/hushwell.svg usr/share/doc/hushwell/copyright usr/share/doc/hushwell/changelog.gz; do
     [ -f "$root/$item" ] || fail "$item is missing from the package"

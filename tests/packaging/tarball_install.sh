@@ -24,7 +24,7 @@ home=$scratch/home
 mkdir -p "$home"
 (cd / && env -u XDG_DATA_HOME HOME="$home" PATH=/usr/bin:/bin "$top/install.sh")
 for item in .vst3/Hushwell.vst3/Contents/x86_64-linux/Hushwell.so .lv2/Hushwell.lv2/libHushwell.so \
-    .lv2/Hushwell.lv2/manifest.ttl .local/bin/Hushwell .local/bin/hushwell-render .local/share/man/man1/hushwell-render.1; do
+    .lv2/Hushwell.lv2/manifest.ttl .lv2/Hushwell.lv2/presets.ttl .local/bin/Hushwell .local/bin/hushwell-render .local/share/man/man1/hushwell-render.1; do
     [ -f "$home/$item" ] || fail "install.sh did not install ~/$item"
 done
 
