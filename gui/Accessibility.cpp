@@ -40,6 +40,22 @@ juce::AccessibleState ControlAccessibilityHandler::getCurrentState() const
     return extraState ? extraState (state) : state;
 }
 
+std::unique_ptr<juce::AccessibilityHandler> makeToggleHandler (juce::Component& component, const juce::String& titleKey,
+                                                               std::function<void()> flip,
+                                                               std::function<bool()> isChecked)
+{
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press, flip)
+                       .addAction (juce::AccessibilityActionType::toggle, flip);
+    return std::make_unique<ControlAccessibilityHandler> (component, juce::AccessibilityRole::toggleButton, titleKey,
+                                                          std::move (actions), juce::AccessibilityHandler::Interfaces{},
+                                                          [checked = std::move (isChecked)] (juce::AccessibleState s)
+                                                          {
+                                                              s = s.withCheckable();
+                                                              return checked() ? s.withChecked() : s;
+                                                          });
+}
+
 std::unique_ptr<juce::AccessibilityHandler> makeIgnoredHandler (juce::Component& component)
 {
     return std::make_unique<juce::AccessibilityHandler> (component, juce::AccessibilityRole::ignored);

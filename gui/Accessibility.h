@@ -50,6 +50,12 @@ private:
     std::function<juce::String()> text;
 };
 
+/** A toggle button for the screen reader: pressing or toggling it calls flip, and it reads as
+    checked while isChecked says so. */
+std::unique_ptr<juce::AccessibilityHandler> makeToggleHandler (juce::Component& component, const juce::String& titleKey,
+                                                               std::function<void()> flip,
+                                                               std::function<bool()> isChecked);
+
 /** A handler that the screen reader skips: containers whose children are the elements. */
 std::unique_ptr<juce::AccessibilityHandler> makeIgnoredHandler (juce::Component& component);
 

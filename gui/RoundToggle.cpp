@@ -65,16 +65,8 @@ bool RoundToggle::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> RoundToggle::createAccessibilityHandler()
 {
-    auto actions = juce::AccessibilityActions()
-                       .addAction (juce::AccessibilityActionType::press, [this] { flip(); })
-                       .addAction (juce::AccessibilityActionType::toggle, [this] { flip(); });
-    return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::toggleButton, titleKey,
-                                                          std::move (actions), juce::AccessibilityHandler::Interfaces{},
-                                                          [this] (juce::AccessibleState s)
-                                                          {
-                                                              s = s.withCheckable();
-                                                              return on != checkedWhenOff ? s.withChecked() : s;
-                                                          });
+    return makeToggleHandler (
+        *this, titleKey, [this] { flip(); }, [this] { return on != checkedWhenOff; });
 }
 
 bool RoundToggle::hitTest (int x, int y)

@@ -23,15 +23,7 @@ Toggle::~Toggle() { removeKeyListener (&ButtonKeys::instance()); }
 
 std::unique_ptr<juce::AccessibilityHandler> Toggle::createAccessibilityHandler()
 {
-    auto actions = juce::AccessibilityActions()
-                       .addAction (juce::AccessibilityActionType::press, [this] { triggerClick(); })
-                       .addAction (juce::AccessibilityActionType::toggle, [this] { triggerClick(); });
-    return std::make_unique<ControlAccessibilityHandler> (*this, juce::AccessibilityRole::toggleButton, titleKey,
-                                                          std::move (actions), juce::AccessibilityHandler::Interfaces{},
-                                                          [this] (juce::AccessibleState s)
-                                                          {
-                                                              s = s.withCheckable();
-                                                              return getToggleState() ? s.withChecked() : s;
-                                                          });
+    return makeToggleHandler (
+        *this, titleKey, [this] { triggerClick(); }, [this] { return getToggleState(); });
 }
 } // namespace tamo::gui

@@ -158,12 +158,13 @@ void check (HRESULT result, const char* what)
                  static_cast<unsigned long> (result));
 }
 
-/** A property as text; the HRESULT when reading it failed. */
-std::string property (uia::Element* element, int id)
+/** A property value read by either interface as text, or the HRESULT when the read failed. */
+template <typename ReadProperty>
+std::string propertyText (ReadProperty&& read)
 {
     VARIANT v;
     VariantInit (&v);
-    const HRESULT result = element->GetCurrentPropertyValue (id, &v);
+    const HRESULT result = read (&v);
     std::string text;
     if (FAILED (result))
     {
@@ -179,6 +180,11 @@ std::string property (uia::Element* element, int id)
         text = v.boolVal != VARIANT_FALSE ? "true" : "false";
     VariantClear (&v);
     return text;
+}
+
+std::string property (uia::Element* element, int id)
+{
+    return propertyText ([&] (VARIANT* v) { return element->GetCurrentPropertyValue (id, v); });
 }
 
 void describe (uia::Element* element, int depth)
@@ -246,24 +252,7 @@ struct Core
 
     std::string property (void* node, int id) const
     {
-        VARIANT v;
-        VariantInit (&v);
-        const HRESULT result = getPropertyValue (node, id, &v);
-        std::string text;
-        if (FAILED (result))
-        {
-            char buffer[32];
-            std::snprintf (buffer, sizeof (buffer), "<HRESULT 0x%08lx>", static_cast<unsigned long> (result));
-            text = buffer;
-        }
-        else if (v.vt == VT_BSTR)
-            text = narrow (v.bstrVal);
-        else if (v.vt == VT_I4)
-            text = std::to_string (v.lVal);
-        else if (v.vt == VT_BOOL)
-            text = v.boolVal != VARIANT_FALSE ? "true" : "false";
-        VariantClear (&v);
-        return text;
+        return propertyText ([&] (VARIANT* v) { return getPropertyValue (node, id, v); });
     }
 
     /** The node in that direction, or null; a failure is printed once. */
