@@ -116,7 +116,8 @@ echo "ok: the app joined the server's ports; the inputs are disconnected by name
 # On a busy machine (or without real-time scheduling) the server reports late cycles (xruns), which
 # may cost the recording some of the app's output: a recording that then differs is made again.
 for attempt in 1 2 3 4 5; do
-    "$loop" "$work/demo.wav" "$work/app-out.wav" "Hushwell:in_1,Hushwell:in_2" "Hushwell:out_1,Hushwell:out_2"
+    # The app restarts its callback from its message thread when its ports are connected: 2 s for that.
+    "$loop" "$work/demo.wav" "$work/app-out.wav" "Hushwell:in_1,Hushwell:in_2" "Hushwell:out_1,Hushwell:out_2" 2000
     code=$?
     [ "$code" -eq 0 ] || [ "$code" -eq 3 ] || fail "the demo signal did not pass through the app"
     "$compare" compare "$work/app-out.wav" "$work/rendered.wav" && break
