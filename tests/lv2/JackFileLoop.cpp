@@ -1,11 +1,13 @@
 // Plays a sound file into JACK ports and records other ports meanwhile, sample for sample:
-//   lv2_jack_file_loop IN.wav OUT.wav TO_PORT[,TO_PORT] FROM_PORT[,FROM_PORT]
+//   lv2_jack_file_loop IN.wav OUT.wav TO_PORT[,TO_PORT] FROM_PORT[,FROM_PORT] [SETTLE_MS]
 // A player client feeds IN's channels to the TO ports, a recorder client takes the FROM ports; the
 // recording starts in the cycle in which the file starts, so with a plug-in host between them OUT
 // holds what the plug-in made of IN, frame for frame, as long as the host adds no latency. Runs
 // against the server JACK_DEFAULT_SERVER names. Exit code 0 when OUT is written, 3 when it is written
 // but the server reported an xrun meanwhile (a late cycle: the recording may then miss some of the
-// plug-in's output), 1 on any other failure.
+// plug-in's output), 1 on any other failure. The file starts SETTLE_MS (200 unless given) after the
+// connections are made: a client that reacts to new connections (JUCE's JACK device restarts its
+// callback from its message thread) needs that long to settle.
 #include <jack/jack.h>
 #include <sndfile.h>
 
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,8 +105,11 @@ int fail (const std::string& message)
 
 int main (int argc, char** argv)
 {
-    if (argc != 5)
-        return fail ("usage: lv2_jack_file_loop IN.wav OUT.wav TO_PORT[,TO_PORT] FROM_PORT[,FROM_PORT]");
+    if (argc != 5 && argc != 6)
+        return fail ("usage: lv2_jack_file_loop IN.wav OUT.wav TO_PORT[,TO_PORT] FROM_PORT[,FROM_PORT] [SETTLE_MS]");
+    const int settleMs = argc == 6 ? std::atoi (argv[5]) : 200;
+    if (settleMs <= 0)
+        return fail (std::string ("'") + argv[5] + "' is not a number of milliseconds");
     const auto toPorts = splitPorts (argv[3]);
     const auto fromPorts = splitPorts (argv[4]);
 
@@ -145,7 +151,7 @@ int main (int argc, char** argv)
             return fail ("cannot connect from " + fromPorts[c]);
 
     // A few cycles with everything connected, then the file.
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
     loop.xruns.store (0);
     loop.armed.store (true);
     const auto deadline =

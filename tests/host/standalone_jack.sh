@@ -1,0 +1,164 @@
+#!/bin/sh
+# The Standalone app on a dummy JACK server of this test's own, with a private HOME whose settings
+# choose JACK: it is one client, "Hushwell", with two input and two output ports that are connected
+# by name; the demo signal played through it equals hushwell-render's output; closing its window
+# quits it cleanly and its client goes; so does a SIGTERM.
+# Usage (on a display): standalone_jack.sh APP LOOP COMPARE CLOSE RENDERER DEMO
+#   LOOP     lv2_jack_file_loop (plays a file into JACK ports and records others)
+#   COMPARE  lv2_cycle_host (its compare mode)
+#   CLOSE    x11_close_window (asks a window to close as a window manager does)
+set -u
+app="$1"; loop="$2"; compare="$3"; close_window="$4"; renderer="$5"; demo="$6"
+for program in jackd jack_lsp jack_connect jack_disconnect xdotool readelf; do
+    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+work="$(mktemp -d)"
+jackd_pid=""; app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null
+    wait
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- app:"; cat "$work/app.log" 2>/dev/null; echo "--- ports:"; jack_lsp -c 2>&1; exit 1; }
+
+# JUCE opens libjack only when it looks for JACK devices: the app must start without it.
+if readelf -d "$app" | grep -q 'NEEDED.*libjack'; then
+    fail "the app links libjack and would not start where JACK is not installed"
+fi
+
+export HOME="$work/home" APPDATA="$work/appdata"
+mkdir -p "$HOME/.config" "$APPDATA"
+
+# A server of this test's own: no other JACK user is disturbed, none is joined by mistake.
+export JACK_DEFAULT_SERVER="hushwell-standalone-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+jackd -n "$JACK_DEFAULT_SERVER" -S -d dummy -r 48000 -p 512 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+tries=0
+until jack_lsp >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ "$tries" -le 50 ] || { cat "$work/jackd.log"; fail "the dummy JACK server did not start"; }
+    sleep 0.2
+done
+
+# The app's own settings file, as its audio settings dialog leaves it: JACK, with the server's
+# "system" ports as input and output, and the input not muted (the app mutes it by default against
+# a feedback loop through a microphone).
+cat >"$HOME/.config/Hushwell.settings" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+EOF
+
+# Our ports, one a line, as "client:port direction".
+our_ports() {
+    jack_lsp -p | awk '
+        /^[^ \t]/ { port = $0; next }
+        /properties:/ && port !~ /^system:/ {
+            print port, (index($0, "input,") ? "input" : index($0, "output,") ? "output" : "?") }'
+}
+
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    tries=0
+    until [ "$(our_ports | wc -l)" -ge 4 ]; do
+        tries=$((tries + 1))
+        kill -0 "$app_pid" 2>/dev/null || fail "the app ended before its JACK client came"
+        [ "$tries" -le 300 ] || fail "no JACK ports of the app within 60 s"
+        sleep 0.2
+    done
+    sleep 1 # the device scan's short-lived client is gone by then
+}
+
+start_app
+expected="Hushwell:in_1 input
+Hushwell:in_2 input
+Hushwell:out_1 output
+Hushwell:out_2 output"
+got=$(our_ports | sort)
+[ "$got" = "$expected" ] || fail "the app's JACK ports are not one client with stereo in and out: $got"
+echo "ok: one JACK client, Hushwell, with in_1, in_2, out_1, out_2"
+
+# A port's latency range in one direction ("capture" or "playback"), as "min max".
+latency() {
+    jack_lsp -l "$1" | awk -v port="$1" -v want="$2" '
+        /^[^ \t]/ { mine = ($0 == port); next }
+        mine && index($0, "port " want " latency") { print $6, $7 }'
+}
+# Nothing of its own: its inputs are as late as the capture ports feeding them, its outputs as early
+# as the playback ports they feed (JACK's period on the dummy server).
+for channel in 1 2; do
+    for pair in "system:capture_$channel Hushwell:in_$channel capture" \
+        "system:playback_$channel Hushwell:out_$channel playback"; do
+        set -- $pair
+        [ -n "$(latency "$1" "$3")" ] && [ "$(latency "$1" "$3")" = "$(latency "$2" "$3")" ] \
+            || fail "$2's $3 latency [$(latency "$2" "$3")] is not $1's [$(latency "$1" "$3")]"
+    done
+done
+echo "ok: the app's ports have the server's latency, $(latency Hushwell:out_1 playback) frames, and none of their own"
+
+# Opened on "system", the app has joined its ports to the server's; the file alone shall play in.
+for channel in 1 2; do
+    jack_lsp -c "Hushwell:in_$channel" | grep -q "system:capture_$channel" \
+        || fail "Hushwell:in_$channel is not connected to system:capture_$channel"
+    jack_disconnect "system:capture_$channel" "Hushwell:in_$channel" || fail "cannot disconnect Hushwell:in_$channel"
+done
+echo "ok: the app joined the server's ports; the inputs are disconnected by name"
+
+"$demo" "$work/demo.wav" >/dev/null || fail "no demo signal"
+"$renderer" --block 512 "$work/demo.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
+# On a busy machine (or without real-time scheduling) the server reports late cycles (xruns), which
+# may cost the recording some of the app's output: a recording that then differs is made again.
+for attempt in 1 2 3 4 5; do
+    # The app restarts its callback from its message thread when its ports are connected: 2 s for that.
+    "$loop" "$work/demo.wav" "$work/app-out.wav" "Hushwell:in_1,Hushwell:in_2" "Hushwell:out_1,Hushwell:out_2" 2000
+    code=$?
+    [ "$code" -eq 0 ] || [ "$code" -eq 3 ] || fail "the demo signal did not pass through the app"
+    "$compare" compare "$work/app-out.wav" "$work/rendered.wav" && break
+    [ "$code" -eq 3 ] || fail "the app's output differs from the renderer's"
+    [ "$attempt" -lt 5 ] || fail "the app's output differs from the renderer's in every recording, each with xruns"
+    echo "the recording had xruns and differs: recording again (attempt $attempt)"
+done
+echo "ok: through the app, in the same JACK cycle, the demo signal equals the renderer's output"
+
+# Closed as a window manager closes it: the app quits with status 0, saves its settings, and its
+# client leaves the server.
+window=$(xdotool search --pid "$app_pid" --name '^Hushwell$' 2>/dev/null | head -n 1)
+[ -n "$window" ] || window=$(xdotool search --name '^Hushwell$' | head -n 1)
+[ -n "$window" ] || fail "no window of the app"
+"$close_window" "$window" || fail "cannot ask the window to close"
+tries=0
+while kill -0 "$app_pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "the app did not quit within 20 s of its window being closed"
+    sleep 0.2
+done
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the app quit with status $status"
+[ -z "$(our_ports)" ] || fail "the app's client is still on the server after it quit: $(our_ports)"
+grep -q 'deviceType="JACK"' "$HOME/.config/Hushwell.settings" || fail "the app did not keep JACK in its settings"
+if grep -Eiq 'assert|segmentation|abort|exception|error' "$work/app.log"; then
+    fail "the app reported a failure"
+fi
+echo "ok: closing the window quits the app with status 0; its client is gone"
+
+# A SIGTERM (a session's end, kill) ends the app at once; the server drops its client.
+start_app
+kill -TERM "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+tries=0
+until [ -z "$(our_ports)" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 50 ] || fail "the app's client is still on the server 10 s after a SIGTERM: $(our_ports)"
+    sleep 0.2
+done
+echo "ok: after a SIGTERM the app's client is gone"
