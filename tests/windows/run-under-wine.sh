@@ -49,8 +49,9 @@ data="$WINEPREFIX-data"
 mkdir -p "$data"
 "$demo_signal" "$data/demo-stereo.wav"
 "$wine" "$host" --mono "$(windows_path "$data/demo-stereo.wav")" "$(windows_path "$data/demo-mono.wav")"
+# The Linux renderer logs beside the data, not in the user's home (APPDATA is not set for Wine's sake).
 for channels in stereo mono; do
-    "$render" "$data/demo-$channels.wav" "$data/linux-$channels.wav" >/dev/null
+    XDG_STATE_HOME="$data/linux-state" "$render" "$data/demo-$channels.wav" "$data/linux-$channels.wav" >/dev/null
 done
 
 status=0
