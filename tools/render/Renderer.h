@@ -42,7 +42,12 @@ struct RenderResult
     juce::String presetName;
 
     juce::int64 nonFiniteInputSamples = 0; // NaN or infinite samples, processed as silence
-    juce::StringArray notes;               // worth telling the user, one line each
+    juce::int64 limitedInputSamples = 0;   // finite, but beyond the processor's input limit
+    double largestInputMagnitude = 0.0;    // of the finite input samples
+    juce::int64 clippedOutputSamples = 0;  // beyond full scale, in an integer output
+    float outputPeak = 0.0f;
+    int interruptedBySignal = 0; // the signal that stopped the render, or 0
+    juce::StringArray notes;     // worth telling the user, one line each
 
     bool splitWasClamped() const { return splitHzUsed < splitHz; }
 
@@ -52,8 +57,9 @@ struct RenderResult
 /** Runs the real processor, through processBlock as a host would, over an audio file read with
     libsndfile. The command line's presets and settings are checked first, then every file
     (input, audio and plot outputs); only then is the processor created, so a refused run leaves
-    no trace. The audio is written to a temporary file beside OUTPUT and moved into place only
-    when complete. */
+    no trace. The audio is written to a temporary file beside OUTPUT, read back, and moved into
+    place only when complete; a SIGINT or SIGTERM (see InterruptGuard) stops the render and
+    removes the temporary file. */
 class Renderer
 {
 public:
@@ -76,8 +82,10 @@ public:
     static juce::StringArray presetNames();
 
     /** The listed preset a --preset name means: the same name, else the one that differs only in
-        case; empty, with the reason in `error`, when there is none or more than one. */
-    static juce::String findPreset (const juce::String& name, juce::String& error);
+        case; empty, with the reason in `error`, when there is none or more than one. When a user
+        preset file of that name exists but is refused (damaged, too large, too deep), the error
+        names the file and why, and `fileRefused` is set. */
+    static juce::String findPreset (const juce::String& name, juce::String& error, bool* fileRefused = nullptr);
 
     /** For --help: each --set parameter with its range and unit, and each output format with
         its default bit depth. */
