@@ -33,7 +33,8 @@ done
 # A Wine prefix of its own in the build folder; no display, no Mono or Gecko installer.
 WINEPREFIX="${HUSHWELL_WINE_PREFIX:-$(cd "$win_dir" && pwd)/wineprefix}"
 WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml="
+# No menus, desktop entries or file types added to the user's home (winemenubuilder).
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
