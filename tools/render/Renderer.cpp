@@ -470,6 +470,12 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     {
         ~ForgetOnExit() { InterruptGuard::removeOnInterrupt (nullptr); }
     } forgetTemporary;
+    const auto interrupted = [&]
+    {
+        result.interruptedBySignal = InterruptGuard::signalReceived();
+        return fail ("interrupted by " + juce::String (InterruptGuard::signalName()) + ": " + options.output
+                     + " was not written");
+    };
     SoundFileWriter writer (temporary.getFile(), outputFormat->container, result.outputBits, result.sampleRate,
                             result.channels);
     if (! writer.isOpen())
@@ -486,12 +492,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     // The per-block lists grow with what is really read, whatever the header claims.
     while (! lengthKnown || position < result.samples)
     {
-        if (const int signalNumber = InterruptGuard::signalReceived(); signalNumber != 0)
-        {
-            result.interruptedBySignal = signalNumber;
-            return fail ("interrupted by " + juce::String (InterruptGuard::signalName()) + ": " + options.output
-                         + " was not written");
-        }
+        if (InterruptGuard::signalReceived() != 0)
+            return interrupted();
         const int wanted = lengthKnown ? (int) juce::jmin ((juce::int64) options.blockSize, result.samples - position)
                                        : options.blockSize;
         block.setSize (result.channels, options.blockSize, false, false, true);
@@ -537,14 +539,10 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
 
     if (! writer.close())
         return fail ("cannot write " + options.output + ": finishing the file failed (disk full?)");
+    if (InterruptGuard::signalReceived() != 0) // the handler may have removed the file already
+        return interrupted();
     if (auto problem = whyNotReadable (temporary.getFile(), result); problem.isNotEmpty())
         return fail ("cannot write " + options.output + ": " + problem);
-    if (InterruptGuard::signalReceived() != 0)
-    {
-        result.interruptedBySignal = InterruptGuard::signalReceived();
-        return fail ("interrupted by " + juce::String (InterruptGuard::signalName()) + ": " + options.output
-                     + " was not written");
-    }
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot write " + options.output + ": moving the finished file into place failed");
 
