@@ -28,9 +28,11 @@ export CCACHE_NOHASHDIR := 1
 
 run: build-run demo install path-hint
 
+# The tests run with a fresh HOME inside the build folder, which must stay empty: none of them, and
+# nothing they start, may write into the user's home.
 test: build windows
-	@echo "== running the tests"
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@echo "== running the tests, with $(BUILD_DIR)/test-home as their HOME"
+	sh scripts/test-with-fresh-home.sh $(BUILD_DIR) $(JOBS)
 
 deps:
 	@echo "== checking packages"

@@ -362,8 +362,13 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
 
     constructing = true;
     setResizable (true, false);
+    // The smallest height is one pixel lower than 75 %: the VST3 wrapper's size check takes the
+    // height of the smallest width as width / ratio in single precision, which the fixed ratio
+    // below (hostSafeAspectRatio) puts a hair under 360; were that below the limit, the wrapper would take the limit
+    // and give back a width of 360 x ratio, 420.00003, rounded up to 421. With the width held at 420 or more, neither
+    // that check nor JUCE's constrainer gives a height below 360.
     setResizeLimits (juce::roundToInt (static_cast<float> (baseWidth) * minScale),
-                     juce::roundToInt (static_cast<float> (baseHeight) * minScale),
+                     juce::roundToInt (static_cast<float> (baseHeight) * minScale) - 1,
                      juce::roundToInt (static_cast<float> (baseWidth) * maxScale),
                      juce::roundToInt (static_cast<float> (baseHeight) * maxScale));
     if (auto* sizeLimits = getConstrainer())

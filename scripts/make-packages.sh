@@ -43,6 +43,8 @@ windows_version=$HUSHWELL_VERSION
 version=$HUSHWELL_VERSION
 [ "$windows_version" = "$version" ] ||
     fail "the Windows build is version $windows_version, the Linux build $version: build both from the same tree"
+newest=$(sed -n 's/^## \[\([^]]*\)\] - .*/\1/p' "$source_dir/CHANGELOG.md" | head -n 1)
+[ "$newest" = "$version" ] || fail "CHANGELOG.md's newest release is ${newest:-none}, the build's version $version"
 
 linux_artefacts=$linux_build/Hushwell_artefacts/$build_type
 vst3=$linux_artefacts/VST3/Hushwell.vst3
@@ -139,7 +141,8 @@ fill "$source_dir/packaging/debian/copyright" "$doc/copyright"
 # The typefaces' licence as a stand-alone paragraph: each line indented, blank lines as " .".
 sed -n '/^This Font Software is licensed/,$p' "$source_dir/assets/fonts/OFL-Inter.txt" |
     sed -e 's/[[:space:]]*$//' -e 's/^$/./' -e 's/^/ /' >> "$doc/copyright"
-fill "$source_dir/packaging/debian/changelog" "$work/changelog"
+sh "$source_dir/scripts/changelog-to-debian.sh" "$source_dir/CHANGELOG.md" hushwell \
+    "$HUSHWELL_COMPANY <$HUSHWELL_SUPPORT_EMAIL>" > "$work/changelog"
 gzip -9n < "$work/changelog" > "$doc/changelog.gz"
 settle "$deb_root"
 copy_stripped "$standalone" "$deb_root/usr/bin/Hushwell" 755

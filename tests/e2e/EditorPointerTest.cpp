@@ -146,6 +146,21 @@ TEST_F (EditorPointerTest, PicksAFactoryPresetSwitchesToBAndUndoes)
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    // A private home: the host's windows ask the desktop's settings (gsettings, which writes into
+    // the home where no runtime folder is set) and nothing of this test may land in the user's.
+    char home[] = "/tmp/hushwell-pointer-home-XXXXXX";
+    if (::mkdtemp (home) == nullptr)
+        return 1;
+    ::setenv ("HOME", home, 1);
+    for (const char* variable : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+        ::unsetenv (variable);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    juce::File (home).deleteRecursively();
+    return result;
 }

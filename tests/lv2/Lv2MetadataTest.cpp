@@ -241,3 +241,33 @@ TEST_F (Lv2Metadata, TheFactoryPresetsAreListedWithTheProductsValuesOnTheirPorts
         lilv_node_free (portDefault);
     }
 }
+
+// Hosts save the plug-in's URI in their sessions: it is the permanent one, and the editor and the
+// presets hang below it.
+TEST_F (Lv2Metadata, ThePluginItsEditorAndItsPresetsUseThePermanentUri)
+{
+    constexpr const char* permanentUri = "urn:velmora:hushwell";
+    const std::string below = std::string (permanentUri) + ":";
+    const auto isBelow = [&below] (const LilvNode* node)
+    { return std::string (lilv_node_as_uri (node)).rfind (below, 0) == 0; };
+
+    const LilvPlugins* plugins = lilv_world_get_all_plugins (world);
+    ASSERT_EQ (lilv_plugins_size (plugins), 1u) << "the bundle describes one plug-in";
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_get_uri (plugin)), permanentUri);
+
+    LilvUIs* uis = lilv_plugin_get_uis (plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    EXPECT_TRUE (isBelow (lilv_ui_get_uri (lilv_uis_get (uis, lilv_uis_begin (uis)))));
+    lilv_uis_free (uis);
+
+    LilvNode* presetClass = uri (LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+    EXPECT_GT (lilv_nodes_size (presets), 0u);
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        EXPECT_TRUE (isBelow (preset)) << lilv_node_as_uri (preset);
+    }
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
+}

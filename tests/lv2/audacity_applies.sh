@@ -4,9 +4,9 @@
 # (mod-script-pipe), at its defaults and then with the factory preset "Vocals - Male Strong", and
 # exports 32-bit float WAV; each export must equal hushwell-render's output with the same settings.
 # Usage (on a display, see run_with_display.sh):
-#   audacity_applies.sh <LV2 bundle> <lv2_cycle_host> <hushwell-render> <hushwell-demo-signal> <screenshot>
+#   audacity_applies.sh <LV2 bundle> <LV2 URI> <lv2_cycle_host> <hushwell-render> <hushwell-demo-signal> <screenshot>
 set -u
-bundle="$(realpath "$1")"; compare="$2"; renderer="$3"; demo="$4"; shot="$5"
+bundle="$(realpath "$1")"; uri="$2"; compare="$3"; renderer="$4"; demo="$5"; shot="$6"
 command -v audacity >/dev/null || { echo "FAIL: audacity is not installed (scripts/install-deps.sh)"; exit 1; }
 work="$(mktemp -d)"
 pid=""
@@ -49,8 +49,8 @@ mkdir -p "$work/temp"
 audacity >"$work/audacity.log" 2>&1 &
 pid=$!
 registry="$HOME/.config/audacity/pluginregistry.cfg"
-for _ in $(seq 120); do grep -q "^Path=https://example.org/plugins/hushwell$" "$registry" 2>/dev/null && break; sleep 0.5; done
-grep -A8 "^Path=https://example.org/plugins/hushwell$" "$registry" >"$work/entry" || fail "Hushwell is not in Audacity's plug-in registry"
+for _ in $(seq 120); do grep -qFx "Path=$uri" "$registry" 2>/dev/null && break; sleep 0.5; done
+grep -A8 -Fx "Path=$uri" "$registry" >"$work/entry" || fail "Hushwell is not in Audacity's plug-in registry"
 sleep 2
 kill "$pid"; wait "$pid" 2>/dev/null
 printf '[GUI]\nShowSplashScreen=0\n' >>"$HOME/.config/audacity/audacity.cfg"

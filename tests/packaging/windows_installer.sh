@@ -19,7 +19,8 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 WINEPREFIX="$(cd "$win_dir" && pwd)/wineprefix-installer"
 WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml="
+# No menus, desktop entries or file types added to the user's home (winemenubuilder).
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset DISPLAY WAYLAND_DISPLAY
 # A fresh prefix each run, so nothing of an earlier installation takes part.

@@ -23,6 +23,9 @@ int main (int argc, char** argv)
 {
     // Processors made without APPDATA log under the user's state folder: keep the tests' logs in the build.
     ::setenv ("XDG_STATE_HOME", HUSHWELL_TEST_STATE_DIR, 1);
+    // JUCE asks gsettings for the desktop's theme; through dconf that leaves ~/.cache/dconf/user
+    // behind where no runtime folder is set. The tests want no desktop's settings anyway.
+    ::setenv ("GSETTINGS_BACKEND", "memory", 1);
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();

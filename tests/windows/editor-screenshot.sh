@@ -27,7 +27,8 @@ done
 
 WINEPREFIX="$win_dir/wineprefix"
 WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml="
+# No menus, desktop entries or file types added to the user's home (winemenubuilder).
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 DISPLAY=$display
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES DISPLAY
 unset WAYLAND_DISPLAY

@@ -33,7 +33,8 @@ done
 # A Wine prefix of its own in the build folder; no display, no Mono or Gecko installer.
 WINEPREFIX="${HUSHWELL_WINE_PREFIX:-$(cd "$win_dir" && pwd)/wineprefix}"
 WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml="
+# No menus, desktop entries or file types added to the user's home (winemenubuilder).
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -49,8 +50,9 @@ data="$WINEPREFIX-data"
 mkdir -p "$data"
 "$demo_signal" "$data/demo-stereo.wav"
 "$wine" "$host" --mono "$(windows_path "$data/demo-stereo.wav")" "$(windows_path "$data/demo-mono.wav")"
+# The Linux renderer logs beside the data, not in the user's home (APPDATA is not set for Wine's sake).
 for channels in stereo mono; do
-    "$render" "$data/demo-$channels.wav" "$data/linux-$channels.wav" >/dev/null
+    XDG_STATE_HOME="$data/linux-state" "$render" "$data/demo-$channels.wav" "$data/linux-$channels.wav" >/dev/null
 done
 
 status=0

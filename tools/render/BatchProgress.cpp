@@ -1,5 +1,7 @@
 #include "BatchProgress.h"
 
+#include "TerminalText.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -80,7 +82,7 @@ void BatchProgress::clearLine()
 void BatchProgress::printLine (const juce::String& text)
 {
     clearLine();
-    std::fprintf (stderr, "hushwell-render: %s\n", text.toRawUTF8());
+    std::fprintf (stderr, "hushwell-render: %s\n", printableText (text).c_str()); // names may hold any bytes
     std::fflush (stderr);
 }
 

@@ -1,7 +1,8 @@
 #include "BatchRenderer.h"
 
+#include "InterruptGuard.h"
 #include "RenderReport.h"
-#include "StopRequest.h"
+#include "TerminalText.h"
 
 #include "core/Platform.h"
 
@@ -72,11 +73,6 @@ juce::String jsonLine (const BatchOutcome& outcome)
     return juce::JSON::toString (object, true) + "\n";
 }
 
-int complain (const juce::String& message, int exitCode)
-{
-    std::cerr << "hushwell-render: " << message << std::endl;
-    return exitCode;
-}
 } // namespace
 
 BatchSummary BatchRenderer::run (const RenderOptions& options, const std::vector<BatchJob>& jobs, int workers,
@@ -153,18 +149,9 @@ BatchSummary BatchRenderer::run (const RenderOptions& options, const std::vector
 int BatchRenderer::runCommand (const RenderOptions& options)
 {
     // The command line first: presets and settings are those of every file.
-    if (options.preset.isNotEmpty())
-    {
-        juce::String error;
-        if (Renderer::findPreset (options.preset, error).isEmpty())
-            return complain (error, 2);
-    }
-    for (const auto& [id, value] : options.settings)
-    {
-        Renderer::Setting checked;
-        if (auto error = Renderer::checkSetting (id, value, checked); error.isNotEmpty())
-            return complain (error, 2);
-    }
+    int exitCode = 0;
+    if (const auto error = Renderer::checkPresetAndSettings (options, exitCode); error.isNotEmpty())
+        return complain (error, exitCode);
     const auto plan = planBatch (options);
     if (plan.error.isNotEmpty())
         return complain (plan.error, 2);
@@ -180,11 +167,10 @@ int BatchRenderer::runCommand (const RenderOptions& options)
     for (const auto& job : plan.jobs)
         totalAudio += job.durationSeconds;
 
-    const StopRequest stopRequest;
     BatchProgress progress ((int) plan.jobs.size(), totalAudio, core::platform::standardErrorIsTerminal());
     const int workers = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
     const auto summary = run (
-        options, plan.jobs, workers, stopRequest.flag(), progress,
+        options, plan.jobs, workers, InterruptGuard::stopFlag(), progress,
         [&options] (const BatchOutcome& outcome)
         {
             if (options.report == RenderOptions::Report::json)
@@ -192,10 +178,10 @@ int BatchRenderer::runCommand (const RenderOptions& options)
             else if (options.report == RenderOptions::Report::text && outcome.status == BatchOutcome::Status::rendered)
                 std::cout << formatRenderReport (outcome.result, options.report) << "\n" << std::flush;
         });
-    progress.finish (summary, stopRequest.signalNumber());
+    progress.finish (summary, InterruptGuard::signalReceived());
 
-    if (stopRequest.requested())
-        return stopRequest.exitStatus();
+    if (InterruptGuard::signalReceived() != 0)
+        return InterruptGuard::exitStatus();
     return summary.failed > 0 ? 1 : 0;
 }
 } // namespace tamo::tools

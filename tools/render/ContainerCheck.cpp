@@ -1,5 +1,6 @@
 #include "ContainerCheck.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -143,7 +144,58 @@ juce::String checkAiff (juce::InputStream& input, bool isAifc, std::int64_t file
     }
     return {};
 }
+/** The payload of the first chunk with the given id, read into `bytes` (up to 16 bytes); its
+    position, or -1. */
+std::int64_t readChunk (juce::InputStream& input, bool littleEndian, const char* id, Bytes& bytes, int count)
+{
+    const std::int64_t fileLength = input.getTotalLength();
+    Bytes chunk;
+    chunk.littleEndian = littleEndian;
+    std::int64_t position = 12;
+    for (int n = 0; n < maxChunks && position + 8 <= fileLength; ++n)
+    {
+        if (! readAt (input, position, chunk, 8))
+            return -1;
+        const std::uint32_t size = chunk.u32 (4);
+        if (chunk.is (0, id))
+            return size >= (std::uint32_t) count && readAt (input, position + 8, bytes, count) ? position : -1;
+        position += 8 + (std::int64_t) size + (size & 1);
+    }
+    return -1;
+}
+
+/** An 80-bit IEEE extended number, as AIFF stores its sample rate. */
+double fromExtended (const unsigned char* b)
+{
+    const int exponent = (b[0] & 0x7f) << 8 | b[1];
+    std::uint64_t mantissa = 0;
+    for (int i = 2; i < 10; ++i)
+        mantissa = mantissa << 8 | b[i];
+    const double magnitude = mantissa == 0 ? 0.0 : std::ldexp ((double) mantissa, exponent - 16383 - 63);
+    return (b[0] & 0x80) != 0 ? -magnitude : magnitude;
+}
 } // namespace
+
+double findDeclaredSampleRate (juce::InputStream& input)
+{
+    Bytes head;
+    if (input.getTotalLength() < 12 || ! readAt (input, 0, head, 12))
+        return -1.0;
+
+    Bytes format;
+    if ((head.is (0, "RIFF") || head.is (0, "RF64") || head.is (0, "RIFX")) && head.is (8, "WAVE"))
+    {
+        format.littleEndian = ! head.is (0, "RIFX");
+        return readChunk (input, format.littleEndian, "fmt ", format, 8) >= 0 ? (double) format.u32 (4) : -1.0;
+    }
+    if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
+    {
+        // The common chunk: channels (2 bytes), frames (4), bits (2), then the rate (10).
+        const auto comm = readChunk (input, false, "COMM", format, 8);
+        return comm >= 0 && readAt (input, comm + 8 + 8, format, 10) ? fromExtended (format.data) : -1.0;
+    }
+    return -1.0;
+}
 
 juce::String findTruncation (juce::InputStream& input)
 {

@@ -10,4 +10,8 @@ namespace tamo::tools
     headers, allocates nothing from what they claim, and stops after a bounded number of chunks.
     Returns an empty string when nothing is missing. */
 juce::String findTruncation (juce::InputStream& input);
+
+/** The sample rate a WAV (RIFF, RIFX, RF64) or AIFF/AIFC header declares, also one that libsndfile
+    refuses to open (such as 0); -1 for other files or when the header holds none. */
+double findDeclaredSampleRate (juce::InputStream& input);
 } // namespace tamo::tools

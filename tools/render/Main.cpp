@@ -1,5 +1,6 @@
 // hushwell-render: runs the de-esser over an audio file, as a host would.
 #include "BatchRenderer.h"
+#include "InterruptGuard.h"
 #include "PipeEnds.h"
 #include "PipedRender.h"
 #include "ProgressBar.h"
@@ -7,6 +8,7 @@
 #include "RenderPlot.h"
 #include "RenderReport.h"
 #include "Renderer.h"
+#include "TerminalText.h"
 
 #include "plugins/Hushwell/Processor.h"
 
@@ -14,18 +16,12 @@
 
 #include <iostream>
 
-namespace
-{
-int complain (const juce::String& message, int exitCode)
-{
-    std::cerr << "hushwell-render: " << message << std::endl;
-    return exitCode;
-}
-} // namespace
+using tamo::tools::complain; // messages echo arguments and file names: never a raw control character
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceRunning; // fonts and the processor want the framework up
+    juce::ScopedJuceInitialiser_GUI juceRunning;      // fonts and the processor want the framework up
+    const tamo::tools::InterruptGuard interruptGuard; // Ctrl-C leaves no temporary file behind
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
@@ -66,15 +62,20 @@ int main (int argc, char** argv)
         result =
             tamo::tools::Renderer().render (options, [&progress] (double fraction) { progress.update (fraction); });
     }
+    if (result.interruptedBySignal != 0)
+        return complain (result.error, tamo::tools::InterruptGuard::exitStatus());
     if (result.error.isNotEmpty())
         return complain (result.error, result.usageError ? 2 : 1);
     for (const auto& note : result.notes)
-        std::cerr << "hushwell-render: note: " << note << std::endl;
+        std::cerr << "hushwell-render: note: " << tamo::tools::printableText (note) << std::endl;
 
     if (options.plotFile.isNotEmpty())
         if (const auto error = tamo::tools::writeRenderPlot (result, tamo::tools::Renderer::resolve (options.plotFile));
             error.isNotEmpty())
             return complain (error, 1);
+    if (tamo::tools::InterruptGuard::signalReceived() != 0)
+        return complain ("interrupted by " + juce::String (tamo::tools::InterruptGuard::signalName()),
+                         tamo::tools::InterruptGuard::exitStatus());
 
     if (options.report != tamo::tools::RenderOptions::Report::none)
         std::cout << tamo::tools::formatRenderReport (result, options.report) << std::flush;

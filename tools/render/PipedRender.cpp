@@ -1,11 +1,12 @@
 #include "PipedRender.h"
 
+#include "InterruptGuard.h"
 #include "PipeEnds.h"
 #include "ProgressBar.h"
 #include "RenderPlot.h"
 #include "RenderReport.h"
 #include "Renderer.h"
-#include "StopRequest.h"
+#include "TerminalText.h"
 
 #include <iostream>
 
@@ -13,31 +14,15 @@ namespace tamo::tools
 {
 int runPipedRender (RenderOptions options)
 {
-    const auto complain = [] (const juce::String& message, int exitCode)
-    {
-        std::cerr << "hushwell-render: " << message << std::endl;
-        return exitCode;
-    };
-
     // A wrong command line is refused before standard input is read.
-    if (options.preset.isNotEmpty())
-    {
-        juce::String error;
-        if (Renderer::findPreset (options.preset, error).isEmpty())
-            return complain (error, 2);
-    }
-    for (const auto& [id, value] : options.settings)
-    {
-        Renderer::Setting checked;
-        if (auto error = Renderer::checkSetting (id, value, checked); error.isNotEmpty())
-            return complain (error, 2);
-    }
+    int exitCode = 0;
+    if (const auto error = Renderer::checkPresetAndSettings (options, exitCode); error.isNotEmpty())
+        return complain (error, exitCode);
 
-    const StopRequest stopRequest;
-    options.stop = &stopRequest.flag();
+    options.stop = &InterruptGuard::stopFlag(); // its temporaries are removed by this code, not the handler
     PipeEnds pipes;
     if (const auto error = pipes.open (options); error.isNotEmpty())
-        return stopRequest.requested() ? stopRequest.exitStatus() : complain (error, 1);
+        return InterruptGuard::signalReceived() != 0 ? InterruptGuard::exitStatus() : complain (error, 1);
 
     RenderResult result;
     {
@@ -45,7 +30,7 @@ int runPipedRender (RenderOptions options)
         result = Renderer().render (options, [&progress] (double fraction) { progress.update (fraction); });
     }
     if (result.stopped)
-        return stopRequest.exitStatus();
+        return complain (result.error, InterruptGuard::exitStatus());
     if (result.error.isNotEmpty())
         return complain (pipes.describe (result.error), result.usageError ? 2 : 1);
     for (const auto& note : result.notes)

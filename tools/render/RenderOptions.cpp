@@ -10,8 +10,8 @@ namespace tamo::tools
 {
 juce::String renderUsage()
 {
-    return "usage: hushwell-render [options] INPUT OUTPUT\n"
-           "       hushwell-render [options] INPUT... --output-dir DIR\n"
+    return "usage: hushwell-render [options] [--] INPUT OUTPUT\n"
+           "       hushwell-render [options] [--] INPUT... --output-dir DIR\n"
            "  --preset NAME        load a factory or user preset first (any upper or lower case)\n"
            "  --set ID=VALUE       set a parameter in plain units, e.g. freq=7500 threshold=-30\n"
            "                       (repeatable, applied after --preset)\n"
@@ -21,6 +21,7 @@ juce::String renderUsage()
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
            "  --list-presets       print the preset names and exit\n"
            "  --version            print the version and exit\n"
+           "  --                   what follows are file names, even if they start with -\n"
            + batchUsage() + "Parameters for --set:\n" + Renderer::parameterHelp()
            + "INPUT: mono or stereo, any format libsndfile "
            + SoundFileReader::libraryVersion().fromFirstOccurrenceOf ("-", false, false)
@@ -46,12 +47,17 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
         return parsed;
     };
 
+    bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
         const auto needsValue = [&] { return i + 1 < arguments.size(); };
 
-        if (argument == "--help" || argument == "-h")
+        if (optionsEnded)
+            positional.add (argument);
+        else if (argument == "--")
+            optionsEnded = true;
+        else if (argument == "--help" || argument == "-h")
             options.showHelp = true;
         else if (argument == "--version")
             options.showVersion = true;
@@ -65,7 +71,11 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
             const auto value = arguments[++i];
 
             if (argument == "--preset")
+            {
+                if (value.isEmpty())
+                    return fail ("--preset needs a name, got an empty one (see --list-presets)");
                 options.preset = value;
+            }
             else if (argument == "--set")
             {
                 if (! value.containsChar ('=') || value.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
@@ -123,6 +133,8 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
     if (positional.size() != 2)
         return fail (positional.size() < 2 ? "expected INPUT and OUTPUT files (see --help)"
                                            : "too many file names: expected only INPUT and OUTPUT");
+    if (positional[0].isEmpty() || positional[1].isEmpty())
+        return fail (juce::String (positional[0].isEmpty() ? "INPUT" : "OUTPUT") + " is empty: give a file name");
     options.input = positional[0];
     options.output = positional[1];
     return parsed;

@@ -1,5 +1,7 @@
 #include "RenderReport.h"
 
+#include "TerminalText.h"
+
 namespace tamo::tools
 {
 namespace
@@ -50,8 +52,9 @@ juce::String formatRenderReport (const RenderResult& r, RenderOptions::Report ki
     }
 
     juce::String text;
+    // File and preset names as they may go to a terminal.
     const auto line = [&text] (const juce::String& name, const juce::String& value)
-    { text << name.paddedRight (' ', 16) << value << "\n"; };
+    { text << name.paddedRight (' ', 16) << juce::String::fromUTF8 (printableText (value).c_str()) << "\n"; };
     line ("input", r.inputFile.getFullPathName());
     line ("output", r.outputFile.getFullPathName() + " (" + juce::String (r.outputBits) + "-bit"
                         + (r.outputIsFloat ? " float)" : ")"));

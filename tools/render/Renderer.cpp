@@ -1,16 +1,21 @@
 #include "Renderer.h"
 
 #include "ContainerCheck.h"
+#include "InterruptGuard.h"
 #include "Metadata.h"
 #include "SoundFile.h"
 #include "Spectrum.h"
 
 #include "core/NumberText.h"
 #include "core/Platform.h"
+#include "core/XmlTextCheck.h"
 #include "plugins/Hushwell/Processor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace tamo::tools
 {
@@ -53,12 +58,29 @@ constexpr OutputFormat outputFormats[] = {
     { "FLAC", ".flac", SoundFileWriter::Container::flac, 24 },
 };
 
-/** The format OUTPUT's extension names; null for one that is not written. */
-const OutputFormat* outputFormatFor (const juce::File& file)
+constexpr double lowestSampleRate = 1000.0, highestSampleRate = 768000.0;
+
+/** The extension of a path's file name (".wav"), taken from its bytes: a name need not be valid
+    UTF-8, and a stray byte must not swallow the characters after it. */
+std::string extensionOf (const juce::String& path)
 {
-    const auto extension = file.getFileExtension().toLowerCase();
+    const std::string bytes = path.toRawUTF8();
+    const auto nameStart = bytes.find_last_of ('/');
+    const auto name = nameStart == std::string::npos ? bytes : bytes.substr (nameStart + 1);
+    const auto dot = name.find_last_of ('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr (dot);
+}
+
+/** The format a path's extension names (any case); null for one that is not written. */
+const OutputFormat* outputFormatFor (const juce::String& path)
+{
+    auto extension = extensionOf (path);
+    for (auto& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char> (c - 'A' + 'a');
     for (const auto& format : outputFormats)
-        if (extension.isNotEmpty() && juce::StringArray::fromTokens (format.extensions, false).contains (extension))
+        if (! extension.empty()
+            && juce::StringArray::fromTokens (format.extensions, false).contains (juce::String (extension.c_str())))
             return &format;
     return nullptr;
 }
@@ -94,10 +116,10 @@ juce::String whyNotWritable (const juce::File& target, const juce::String& shown
     return {};
 }
 
-/** Non-finite samples become silence; returns how many there were. */
-int silenceNonFinite (juce::AudioBuffer<float>& block, int numSamples)
+/** Non-finite samples become silence and are counted; so are finite ones beyond the processor's
+    input limit, which the processor limits itself. */
+void inspectInput (juce::AudioBuffer<float>& block, int numSamples, RenderResult& result)
 {
-    int count = 0;
     for (int c = 0; c < block.getNumChannels(); ++c)
     {
         float* samples = block.getWritePointer (c);
@@ -105,10 +127,92 @@ int silenceNonFinite (juce::AudioBuffer<float>& block, int numSamples)
             if (! std::isfinite (samples[i]))
             {
                 samples[i] = 0.0f;
-                ++count;
+                ++result.nonFiniteInputSamples;
             }
+            else if (std::abs (samples[i]) > plugins::hushwell::Processor::inputLimitAmplitude)
+                ++result.limitedInputSamples;
     }
-    return count;
+}
+
+/** Integer output clips what lies beyond full scale: counted, with the peak. */
+void inspectOutput (const juce::AudioBuffer<float>& block, int numSamples, RenderResult& result)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+    {
+        const float* samples = block.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float magnitude = std::abs (samples[i]);
+            result.outputPeak = juce::jmax (result.outputPeak, magnitude);
+            if (magnitude > 1.0f)
+                ++result.clippedOutputSamples;
+        }
+    }
+}
+
+/** Why a finished output would not do: it must read back with what was written. */
+juce::String whyNotReadable (const juce::File& written, const RenderResult& result)
+{
+    SoundFileReader check (written);
+    if (! check.isOpen())
+        return "the finished file does not read back (" + check.getError() + ")";
+    // An empty FLAC stream cannot say it is empty: its length reads as unknown.
+    const bool lengthAsWritten = check.frames == result.samples || (check.frames < 0 && result.samples == 0);
+    if (check.channels != result.channels || check.sampleRate != (double) juce::roundToInt (result.sampleRate)
+        || ! lengthAsWritten)
+        return "the finished file reads back as " + juce::String (check.channels) + " channels, "
+               + juce::String (check.sampleRate) + " Hz, " + juce::String (check.frames) + " samples";
+    return {};
+}
+
+/** Why a user preset file that exists is not offered: too large, not a file, or no sound XML. */
+juce::String whyPresetFileIsRefused (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    if (! core::platform::isRegularFile (path))
+        return "it is not a regular file";
+    if (file.getSize() > (juce::int64) core::PresetManager::maxFileBytes)
+        return "it is larger than " + juce::String ((int) (core::PresetManager::maxFileBytes / 1024)) + " KiB";
+
+    std::string bytes;
+    if (! core::platform::readRegularFile (path, core::PresetManager::maxFileBytes, bytes))
+        return "it cannot be read";
+    const auto text = juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+    const auto* utf8 = text.toRawUTF8();
+    const auto length = std::strlen (utf8);
+    if (! core::XmlTextCheck::isSound (utf8, length))
+    {
+        if (core::XmlTextCheck::isSound (utf8, length, INT_MAX))
+            return "its elements nest deeper than " + juce::String (core::XmlTextCheck::defaultMaxDepth) + " levels";
+        if (text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
+            return "it declares a document type or entities";
+        return "it is damaged: not well-formed XML";
+    }
+    const auto xml = juce::XmlDocument (text).getDocumentElement();
+    if (xml == nullptr || ! juce::ValueTree::fromXml (*xml).isValid())
+        return "it is damaged: no preset in it";
+    return {};
+}
+
+/** The user preset file a --preset name means though the list leaves it out (same name, else the
+    one name that differs only in case); none when there is no such file. */
+juce::File unlistedPresetFile (const juce::String& name)
+{
+    const auto info = plugins::hushwell::Processor::makeInfo();
+    const auto folder = core::PresetManager::presetFolderFor (info.brand, info.name);
+    const juce::String extension = core::PresetManager::fileExtension;
+    const auto files = core::platform::listFiles (folder.getFullPathName().toStdString(), extension.toStdString());
+
+    juce::Array<juce::File> matches;
+    for (const auto& fileName : files.names)
+    {
+        const auto listedName = juce::String::fromUTF8 (fileName.c_str()).dropLastCharacters (extension.length());
+        if (listedName == name)
+            return folder.getChildFile (juce::String::fromUTF8 (fileName.c_str()));
+        if (listedName.equalsIgnoreCase (name))
+            matches.add (folder.getChildFile (juce::String::fromUTF8 (fileName.c_str())));
+    }
+    return matches.size() == 1 ? matches[0] : juce::File();
 }
 } // namespace
 
@@ -167,7 +271,30 @@ juce::StringArray Renderer::presetNames()
     return names;
 }
 
-juce::String Renderer::findPreset (const juce::String& name, juce::String& error)
+juce::String Renderer::checkPresetAndSettings (const RenderOptions& options, int& exitCode)
+{
+    exitCode = 2;
+    juce::String error;
+    if (options.preset.isNotEmpty())
+    {
+        bool fileRefused = false;
+        if (findPreset (options.preset, error, &fileRefused).isEmpty())
+        {
+            exitCode = fileRefused ? 1 : 2;
+            return error;
+        }
+    }
+    for (const auto& [id, value] : options.settings)
+    {
+        Setting checked;
+        if (error = checkSetting (id, value, checked); error.isNotEmpty())
+            return error;
+    }
+    exitCode = 0;
+    return {};
+}
+
+juce::String Renderer::findPreset (const juce::String& name, juce::String& error, bool* fileRefused)
 {
     const auto names = presetNames();
     if (names.contains (name))
@@ -180,6 +307,16 @@ juce::String Renderer::findPreset (const juce::String& name, juce::String& error
             matches.add (listed);
     if (matches.size() == 1)
         return matches[0];
+
+    if (matches.isEmpty())
+        if (const auto file = unlistedPresetFile (name); file != juce::File())
+            if (const auto why = whyPresetFileIsRefused (file); why.isNotEmpty())
+            {
+                error = "cannot read the preset \"" + name + "\" (" + file.getFullPathName() + "): " + why;
+                if (fileRefused != nullptr)
+                    *fileRefused = true;
+                return {};
+            }
 
     error = matches.isEmpty() ? "unknown preset \"" + name + "\" (see --list-presets)"
                               : "preset \"" + name + "\" could be any of \"" + matches.joinIntoString ("\", \"")
@@ -230,10 +367,11 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (options.preset.isNotEmpty())
     {
         juce::String error;
-        presetName = findPreset (options.preset, error);
+        bool fileRefused = false;
+        presetName = findPreset (options.preset, error, &fileRefused);
         if (presetName.isEmpty())
         {
-            result.usageError = true;
+            result.usageError = ! fileRefused;
             return fail (error);
         }
     }
@@ -265,10 +403,14 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (plotting && (isSameFile (plotFile, result.inputFile) || isSameFile (plotFile, result.outputFile)))
         return fail ("the --plot file must not be INPUT or OUTPUT (" + options.plotFile + ")");
 
-    const auto* const outputFormat = outputFormatFor (result.outputFile);
+    const auto* const outputFormat = outputFormatFor (options.output);
     if (! result.outputFile.isDirectory() && outputFormat == nullptr)
-        return fail ("cannot write " + options.output + ": unsupported format \"" + result.outputFile.getFileExtension()
+    {
+        const auto extension = extensionOf (options.output);
+        return fail ("cannot write " + options.output + ": unsupported format \""
+                     + juce::String::fromUTF8 (extension.data(), (int) extension.size())
                      + "\" (use .wav, .aiff, .aif or .flac)");
+    }
     if (auto error = whyNotWritable (result.outputFile, options.output); error.isNotEmpty())
         return fail (error);
     if (plotting)
@@ -284,10 +426,23 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
             return fail ("cannot read " + options.input + ": " + problem);
     }
 
+    const auto implausibleRate = [&] (double rate)
+    {
+        return fail ("cannot read " + options.input + ": implausible sample rate "
+                     + juce::String (rate, rate == std::round (rate) ? 0 : 3) + " Hz ("
+                     + juce::String (lowestSampleRate, 0) + " ... " + juce::String (highestSampleRate, 0) + " Hz)");
+    };
     SoundFileReader reader (result.inputFile);
     if (! reader.isOpen())
+    {
+        // libsndfile refuses a rate of 0 with words of its own: the header says what it holds.
+        juce::FileInputStream header (result.inputFile);
+        const auto declaredRate = header.failedToOpen() ? -1.0 : findDeclaredSampleRate (header);
+        if (declaredRate >= 0.0 && ! (declaredRate >= lowestSampleRate && declaredRate <= highestSampleRate))
+            return implausibleRate (declaredRate);
         return fail ("cannot read " + options.input + ": not an audio file libsndfile reads (" + reader.getError()
                      + ")");
+    }
 
     result.sampleRate = reader.sampleRate;
     result.channels = reader.channels;
@@ -297,10 +452,9 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                      + " channels: only mono and stereo are supported");
     if (result.channels < 1)
         return fail ("cannot read " + options.input + ": no channels");
-    // libsndfile turns a rate of 0 into 1 Hz; no real recording is that slow.
-    if (! (result.sampleRate >= 1000.0 && result.sampleRate <= 1.0e6))
-        return fail ("cannot read " + options.input + ": implausible sample rate " + juce::String (result.sampleRate)
-                     + " Hz (1000 ... 1000000 Hz)");
+    // Some formats turn a rate of 0 into 1 Hz; no real recording is that slow, or that fast.
+    if (! (result.sampleRate >= lowestSampleRate && result.sampleRate <= highestSampleRate))
+        return implausibleRate (result.sampleRate);
 
     plugins::hushwell::Processor processor;
     if (presetName.isNotEmpty() && ! processor.presetManager.loadPreset (presetName))
@@ -334,6 +488,24 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     result.outputIsFloat = result.outputBits == 32;
 
     juce::TemporaryFile temporary (result.outputFile);
+    // Removed by the signal handler if the run is interrupted; forgotten once in place or deleted.
+    // The handler holds one path: renders that run side by side (options.stop set) clean up after
+    // themselves between blocks instead.
+    if (options.stop == nullptr)
+        InterruptGuard::removeOnInterrupt (temporary.getFile().getFullPathName().toRawUTF8());
+    struct ForgetOnExit
+    {
+        ~ForgetOnExit() { InterruptGuard::removeOnInterrupt (nullptr); }
+    } forgetTemporary;
+    const auto interrupted = [&]
+    {
+        result.interruptedBySignal = InterruptGuard::signalReceived();
+        result.stopped = true;
+        const juce::String cause = InterruptGuard::signalReceived() != 0
+                                       ? "interrupted by " + juce::String (InterruptGuard::signalName())
+                                       : juce::String ("stopped");
+        return fail (cause + ": " + options.output + " was not written");
+    };
     SoundFileWriter writer (temporary.getFile(), outputFormat->container, result.outputBits, result.sampleRate,
                             result.channels);
     if (! writer.isOpen())
@@ -351,6 +523,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     // The per-block lists grow with what is really read, whatever the header claims.
     while (! lengthKnown || position < result.samples)
     {
+        if (InterruptGuard::signalReceived() != 0 || (options.stop != nullptr && options.stop->load()))
+            return interrupted();
         const int wanted = lengthKnown ? (int) juce::jmin ((juce::int64) options.blockSize, result.samples - position)
                                        : options.blockSize;
         block.setSize (result.channels, options.blockSize, false, false, true);
@@ -365,14 +539,9 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                          + reader.getError() + ")");
         if (n == 0)
             break;
-        if (options.stop != nullptr && options.stop->load())
-        {
-            result.stopped = true;
-            return fail ("stopped before the end of " + options.input);
-        }
         block.setSize (result.channels, n, true, false, true);
 
-        result.nonFiniteInputSamples += silenceNonFinite (block, n);
+        inspectInput (block, n, result);
         if (plotting) // the per-block lists grow with the file: kept only for the picture
         {
             result.blockInputDb.push_back (blockRmsDb (block, n));
@@ -393,6 +562,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
             outputSpectrum.push (block.getArrayOfReadPointers(), result.channels, n);
         }
 
+        if (! result.outputIsFloat)
+            inspectOutput (block, n, result);
         if (! writer.write (block, n))
             return fail ("cannot write " + options.output + ": writing failed (disk full?)");
         position += n;
@@ -403,6 +574,10 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
 
     if (! writer.close())
         return fail ("cannot write " + options.output + ": finishing the file failed (disk full?)");
+    if (InterruptGuard::signalReceived() != 0) // the handler may have removed the file already
+        return interrupted();
+    if (auto problem = whyNotReadable (temporary.getFile(), result); problem.isNotEmpty())
+        return fail ("cannot write " + options.output + ": " + problem);
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot write " + options.output + ": moving the finished file into place failed");
 
@@ -410,6 +585,20 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         result.notes.add (juce::String (result.nonFiniteInputSamples) + " input sample"
                           + (result.nonFiniteInputSamples == 1 ? " was" : "s were")
                           + " not finite (NaN or infinity) and processed as silence");
+    result.largestInputMagnitude = reader.largestFiniteMagnitude;
+    if (result.limitedInputSamples > 0)
+        result.notes.add (juce::String (result.limitedInputSamples) + " input sample"
+                          + (result.limitedInputSamples == 1 ? " was" : "s were")
+                          + " finite but beyond +/-1e10 (largest "
+                          + juce::String (result.largestInputMagnitude, 3, true)
+                          + "): limited to +/-1e10, and the filters started again after them");
+    if (result.clippedOutputSamples > 0)
+        result.notes.add (juce::String (result.clippedOutputSamples) + " output sample"
+                          + (result.clippedOutputSamples == 1 ? " was" : "s were")
+                          + " beyond full scale and clipped in the " + juce::String (result.outputBits)
+                          + "-bit file (peak " + juce::String (result.outputPeak, 2) + ", +"
+                          + juce::String (juce::Decibels::gainToDecibels (result.outputPeak), 1)
+                          + " dBFS): lower the level, or write 32-bit float WAV");
     result.meanGainReductionDb = result.samples > 0 ? (float) (gainSum / (double) result.samples) : 0.0f;
     if (plotting)
     {

@@ -17,7 +17,7 @@ struct RenderResult
 {
     juce::String error;      // empty on success
     bool usageError = false; // the error lies in the command line (exit code 2), not in a file (1)
-    bool stopped = false;    // options.stop ended the render; nothing was written
+    bool stopped = false;    // a signal or options.stop ended the render; nothing was written
     juce::File inputFile, outputFile;
     double sampleRate = 0.0;
     int channels = 0;
@@ -43,7 +43,12 @@ struct RenderResult
     juce::String presetName;
 
     juce::int64 nonFiniteInputSamples = 0; // NaN or infinite samples, processed as silence
-    juce::StringArray notes;               // worth telling the user, one line each
+    juce::int64 limitedInputSamples = 0;   // finite, but beyond the processor's input limit
+    double largestInputMagnitude = 0.0;    // of the finite input samples
+    juce::int64 clippedOutputSamples = 0;  // beyond full scale, in an integer output
+    float outputPeak = 0.0f;
+    int interruptedBySignal = 0; // the signal that stopped the render, or 0
+    juce::StringArray notes;     // worth telling the user, one line each
 
     bool splitWasClamped() const { return splitHzUsed < splitHz; }
 
@@ -53,8 +58,9 @@ struct RenderResult
 /** Runs the real processor, through processBlock as a host would, over an audio file read with
     libsndfile. The command line's presets and settings are checked first, then every file
     (input, audio and plot outputs); only then is the processor created, so a refused run leaves
-    no trace. The audio is written to a temporary file beside OUTPUT and moved into place only
-    when complete. */
+    no trace. The audio is written to a temporary file beside OUTPUT, read back, and moved into
+    place only when complete; a SIGINT or SIGTERM (see InterruptGuard) stops the render and
+    removes the temporary file. */
 class Renderer
 {
 public:
@@ -77,8 +83,15 @@ public:
     static juce::StringArray presetNames();
 
     /** The listed preset a --preset name means: the same name, else the one that differs only in
-        case; empty, with the reason in `error`, when there is none or more than one. */
-    static juce::String findPreset (const juce::String& name, juce::String& error);
+        case; empty, with the reason in `error`, when there is none or more than one. When a user
+        preset file of that name exists but is refused (damaged, too large, too deep), the error
+        names the file and why, and `fileRefused` is set. */
+    static juce::String findPreset (const juce::String& name, juce::String& error, bool* fileRefused = nullptr);
+
+    /** The command line's --preset and --set checked before any file is touched: empty when they
+        are fine, else the message, with `exitCode` 2 for a wrong name or value and 1 for a preset
+        file that exists but is refused. */
+    static juce::String checkPresetAndSettings (const RenderOptions& options, int& exitCode);
 
     /** For --help: each --set parameter with its range and unit, and each output format with
         its default bit depth. */

@@ -3,8 +3,10 @@
 #include <sndfile.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace tamo::tools
 {
@@ -100,12 +102,29 @@ int SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numFrames)
         return 0;
 
     interleaved.resize ((size_t) numFrames * (size_t) channels); // bounded by the block size
-    const auto got = (int) sf_readf_float (asSndFile (handle), interleaved.data(), numFrames);
+    const auto got = (int) sf_readf_double (asSndFile (handle), interleaved.data(), numFrames);
+    constexpr double largestFloat = std::numeric_limits<float>::max();
     for (int c = 0; c < channels; ++c)
     {
         float* out = buffer.getWritePointer (c);
         for (int i = 0; i < got; ++i)
-            out[i] = interleaved[(size_t) i * (size_t) channels + (size_t) c];
+        {
+            const double x = interleaved[(size_t) i * (size_t) channels + (size_t) c];
+            const double magnitude = std::abs (x);
+            if (magnitude <= largestFloat)
+            {
+                out[i] = (float) x; // NaN and infinity stay what they are
+                largestFiniteMagnitude = juce::jmax (largestFiniteMagnitude, magnitude);
+            }
+            else if (std::isfinite (x))
+            {
+                out[i] = x > 0.0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+                largestFiniteMagnitude = juce::jmax (largestFiniteMagnitude, magnitude);
+                ++samplesBeyondFloatRange;
+            }
+            else
+                out[i] = (float) x;
+        }
     }
     return juce::jmax (0, got);
 }
@@ -233,7 +252,10 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFram
         for (int i = 0; i < numFrames; ++i)
             interleaved[(size_t) i * (size_t) channelCount + (size_t) c] = in[i];
     }
-    return sf_writef_float (asSndFile (handle), interleaved.data(), numFrames) == numFrames;
+    const bool written = sf_writef_float (asSndFile (handle), interleaved.data(), numFrames) == numFrames;
+    if (written)
+        framesWritten += numFrames;
+    return written;
 }
 
 bool SoundFileWriter::addChunk (const char* id, std::vector<char> data)
@@ -254,6 +276,10 @@ bool SoundFileWriter::close()
 {
     if (handle == nullptr)
         return false;
+    // libsndfile writes a FLAC stream's header with its first audio, so without audio the file
+    // would stay empty, which no reader takes for FLAC.
+    if (framesWritten == 0)
+        sf_command (asSndFile (handle), SFC_UPDATE_HEADER_NOW, nullptr, 0);
     const bool closed = sf_close (asSndFile (handle)) == 0;
     handle = nullptr;
     stream->output.flush();

@@ -25,8 +25,15 @@ public:
     juce::int64 frames = -1;
 
     /** Reads up to numFrames frames into channels 0 ... channels - 1 of the buffer; returns the
-        number of frames read (0 at the end of the data or on an error). */
+        number of frames read (0 at the end of the data or on an error). Samples are read in double
+        precision: a finite one beyond the float range becomes the largest float of its sign (and
+        is counted), where a conversion would have made it infinite. */
     int read (juce::AudioBuffer<float>& buffer, int numFrames);
+
+    /** Of the samples read so far: how many were finite but beyond the float range, and the
+        largest magnitude of a finite one. */
+    juce::int64 samplesBeyondFloatRange = 0;
+    double largestFiniteMagnitude = 0.0;
     bool failed() const;
     /** The open SNDFILE*, for reading metadata; null when not open. */
     void* sndfileHandle() const noexcept { return handle; }
@@ -42,7 +49,7 @@ private:
     std::unique_ptr<Stream> stream;
     void* handle = nullptr; // SNDFILE*
     juce::String openError;
-    std::vector<float> interleaved;
+    std::vector<double> interleaved;
 
     JUCE_DECLARE_NON_COPYABLE (SoundFileReader)
 };
@@ -73,7 +80,8 @@ public:
     bool addChunk (const char* id, std::vector<char> data);
 
     bool write (const juce::AudioBuffer<float>& buffer, int numFrames);
-    /** Finishes the header and closes the file; false when that failed. */
+    /** Finishes the header and closes the file; false when that failed. A file without audio is
+        still complete: a FLAC stream gets its header too. */
     bool close();
 
 private:
@@ -82,6 +90,7 @@ private:
     void* handle = nullptr; // SNDFILE*
     juce::String openError;
     int channelCount = 0;
+    juce::int64 framesWritten = 0;
     std::vector<float> interleaved;
     std::vector<std::vector<char>> addedChunks; // libsndfile reads them when it closes the file
 
