@@ -259,7 +259,7 @@ TEST (RenderBatchHelp, ShowsTheBatchPipesAndAnExample)
 {
     const auto help = render ({ "--help" });
     ASSERT_EQ (help.exitCode, 0);
-    for (const char* expected : { "hushwell-render [options] INPUT... --output-dir DIR", "--recursive, -r",
+    for (const char* expected : { "hushwell-render [options] [--] INPUT... --output-dir DIR", "--recursive, -r",
                                   "--format wav|aiff|flac", "--overwrite", "-j N", "Example, a folder of episodes",
                                   "--recursive episodes/ --output-dir deessed/", "Pipes: INPUT - reads" })
         EXPECT_TRUE (help.output.contains (expected)) << expected << "\n" << help.output;
