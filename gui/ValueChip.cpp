@@ -29,6 +29,7 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
             [this] (float)
             {
                 repaint();
+                showCurrentValueInEditor();
                 if (auto* handler = getAccessibilityHandler())
                     handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
             },
@@ -43,6 +44,12 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
     if (tooltip.isNotEmpty())
         getProperties().set ("tamoTooltip", tooltip);
 
+    openAfterClick.callback = [this]
+    {
+        openEditor();
+        openedByKeyboard = false;
+    };
+
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     // The knob is the keyboard's stop; its Enter opens the chip for typing.
     keepClicksFromFocusing (*this);
@@ -50,8 +57,61 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
 
 ValueChip::~ValueChip()
 {
+    openAfterClick.stopTimer();
+    watchPanel (false);
     if (editor != nullptr)
         editor->removeListener (this);
+}
+
+void ValueChip::OpenAfterClickTimer::onTimer()
+{
+    stopTimer();
+    if (callback)
+        callback();
+}
+
+void ValueChip::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
+{
+    auto* typing = chip.editor.get();
+    auto* clicked = e.eventComponent;
+    if (typing == nullptr || clicked == &chip || clicked == typing || typing->isParentOf (clicked))
+        return;
+    chip.commitEditor (true);
+}
+
+void ValueChip::watchPanel (bool shouldWatch)
+{
+    if (watchedPanel != nullptr)
+        watchedPanel->removeMouseListener (&outsideClicks);
+    watchedPanel = nullptr;
+
+    // The panel's keyboard focus may never reach the typing field (a host can keep the X focus
+    // for itself), so a click elsewhere is watched for directly instead of through focus loss.
+    if (auto* panel = getTopLevelComponent(); shouldWatch && panel != this)
+    {
+        panel->addMouseListener (&outsideClicks, true);
+        watchedPanel = panel;
+    }
+}
+
+void ValueChip::showCurrentValueInEditor()
+{
+    if (editor == nullptr)
+        return;
+
+    const auto current = displayText();
+    if (current == startText)
+        return;
+
+    // The host, a preset or A/B moved the parameter while the field is open: untouched text
+    // follows it; text the user has typed stays for Return to apply.
+    const bool untouched = editor->getText() == startText;
+    startText = current;
+    if (untouched)
+    {
+        editor->setText (current, false);
+        editor->selectAll();
+    }
 }
 
 juce::String ValueChip::displayText() const
@@ -81,6 +141,7 @@ void ValueChip::openEditorFromKeyboard()
 {
     if (parameter == nullptr)
         return;
+    openAfterClick.stopTimer();
     openEditor();
     openedByKeyboard = true;
 }
@@ -115,6 +176,11 @@ void ValueChip::mouseDown (const juce::MouseEvent&)
 {
     if (parameter == nullptr)
         return;
+
+    // A second press within the double-click interval makes a double-click, not typing.
+    openAfterClick.stopTimer();
+    // A press on the chip's own edge around the open field ends the typing first.
+    commitEditor (true);
 
     dragStart = parameter->getValue();
     dragging = false;
@@ -155,11 +221,10 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    if (getLocalBounds().contains (e.getPosition()))
-    {
-        openEditor();
-        openedByKeyboard = false;
-    }
+    // Typing opens only when no second click follows, so that a double-click resets the value
+    // instead of landing in the field.
+    if (e.getNumberOfClicks() == 1 && getLocalBounds().contains (e.getPosition()))
+        openAfterClick.startTimer (juce::MouseEvent::getDoubleClickTimeout());
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
@@ -167,6 +232,7 @@ void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
     if (parameter == nullptr)
         return;
 
+    openAfterClick.stopTimer();
     // Its own undo step, not merged into whatever edit came before.
     stateManager.beginUndoTransaction();
     attachment->setValueAsCompleteGesture (snappedValueForProportion (*parameter, parameter->getDefaultValue()));
@@ -199,6 +265,7 @@ void ValueChip::openEditor()
     editor->addListener (this);
 
     addAndMakeVisible (*editor);
+    watchPanel (true);
     resized();
     editor->grabKeyboardFocus();
     repaint();
@@ -213,6 +280,7 @@ void ValueChip::commitEditor (bool apply, bool returnFocus)
     const bool focusKnob = returnFocus && openedByKeyboard && editor->hasKeyboardFocus (true);
     openedByKeyboard = false;
     auto typed = editor->getText();
+    watchPanel (false);
     editor->removeListener (this);
     editor->setVisible (false);
 
