@@ -9,6 +9,38 @@ namespace
 {
 const juce::String unicodeMinusSign = juce::String::charToString (static_cast<juce::juce_wchar> (0x2212));
 
+/** The typing field. A window that gains the system's keyboard focus after the field has taken
+    the keyboard hands the focus to the panel itself (JUCE's X11 window does so when the window
+    system's focus event arrives late); that is no move away from the field, which then keeps
+    the focus with its caret and selection. A press of the mouse elsewhere is such a move. */
+class TypingField : public juce::TextEditor
+{
+public:
+    void focusLost (FocusChangeType cause) override
+    {
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        auto* chip = getParentComponent();
+        const bool handedToThePanel = now != nullptr && chip != nullptr && now != chip->getParentComponent()
+                                      && now->isParentOf (this) && isShowing()
+                                      && juce::Desktop::getInstance().getNumDraggingMouseSources() == 0;
+        if (! handedToThePanel)
+        {
+            juce::TextEditor::focusLost (cause);
+            return;
+        }
+
+        const auto selected = getHighlightedRegion();
+        const auto caretAt = getCaretPosition();
+        setSelectAllWhenFocused (false);
+        grabKeyboardFocus();
+        setSelectAllWhenFocused (true);
+        if (selected.isEmpty())
+            setCaretPosition (caretAt);
+        else
+            setHighlightedRegion (selected);
+    }
+};
+
 float snappedValueForProportion (const juce::RangedAudioParameter& parameter, float proportion)
 {
     const auto& range = parameter.getNormalisableRange();
@@ -172,10 +204,18 @@ std::unique_ptr<juce::AccessibilityHandler> ValueChip::createAccessibilityHandle
         juce::AccessibilityHandler::Interfaces{ std::make_unique<ChipValue> (*this) });
 }
 
-void ValueChip::mouseDown (const juce::MouseEvent&)
+void ValueChip::mouseDown (const juce::MouseEvent& e)
 {
     if (parameter == nullptr)
         return;
+
+    // The framework counts a press up to two intervals after the first one as a third click;
+    // here only a press within one interval of the one before makes a double-click, so that a
+    // click soon after a double-click opens the field instead of resetting again.
+    const auto sincePrevious = e.eventTime - lastPressTime;
+    pressMakesDoubleClick =
+        e.getNumberOfClicks() >= 2 && sincePrevious.inMilliseconds() <= juce::MouseEvent::getDoubleClickTimeout();
+    lastPressTime = e.eventTime;
 
     // A second press within the double-click interval makes a double-click, not typing.
     openAfterClick.stopTimer();
@@ -223,13 +263,13 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
 
     // Typing opens only when no second click follows, so that a double-click resets the value
     // instead of landing in the field.
-    if (e.getNumberOfClicks() == 1 && getLocalBounds().contains (e.getPosition()))
+    if (! pressMakesDoubleClick && getLocalBounds().contains (e.getPosition()))
         openAfterClick.startTimer (juce::MouseEvent::getDoubleClickTimeout());
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (parameter == nullptr)
+    if (parameter == nullptr || ! pressMakesDoubleClick)
         return;
 
     openAfterClick.stopTimer();
@@ -243,7 +283,7 @@ void ValueChip::openEditor()
     if (editor != nullptr)
         commitEditor (false);
 
-    editor = std::make_unique<juce::TextEditor>();
+    editor = std::make_unique<TypingField>();
     editor->setJustification (juce::Justification::centred);
     const auto font = skinned ? skin.font : makeTextFont (12.0f);
     editor->setFont (font);
@@ -319,7 +359,12 @@ void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (t
 
 void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false, true); }
 
-void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
+void ValueChip::textEditorFocusLost (juce::TextEditor& field)
+{
+    // This arrives as a message: the focus may have come back meanwhile.
+    if (! field.hasKeyboardFocus (true))
+        commitEditor (true);
+}
 
 void ValueChip::resized()
 {

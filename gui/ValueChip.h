@@ -114,6 +114,8 @@ private:
     bool dragging = false;
     bool active = false;
     bool openedByKeyboard = false;
+    juce::Time lastPressTime;
+    bool pressMakesDoubleClick = false;
     juce::String titleKey;
     OpenAfterClickTimer openAfterClick;
     OutsideClickWatcher outsideClicks{ *this };

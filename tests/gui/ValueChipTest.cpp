@@ -167,18 +167,30 @@ TEST_F (ValueChipTest, ADragIsOneUndoStepAndOneGesture)
 
 TEST_F (ValueChipTest, ClicksOpenTheFieldOnlyWhenNoSecondClickFollows)
 {
+    struct Press
+    {
+        int clickCount; // as the framework counts it
+        int pauseBeforeMs;
+    };
     struct Case
     {
         const char* what;
-        std::vector<int> clicks; // the click count of each press in the series
+        std::vector<Press> presses;
         juce::Point<float> at;
         bool opens;
         bool resets;
     };
+    // The framework counts a press up to two intervals after the first as a third click.
+    const int longerThanAnInterval = juce::MouseEvent::getDoubleClickTimeout() + 60;
     const Case cases[] = {
-        { "one click opens the field once the interval has passed", { 1 }, { 40.0f, 12.0f }, true, false },
-        { "a double-click resets and opens nothing", { 1, 2 }, { 40.0f, 12.0f }, false, true },
-        { "a click released outside the chip opens nothing", { 1 }, { 100.0f, 12.0f }, false, false },
+        { "one click opens the field once the interval has passed", { { 1, 0 } }, { 40.0f, 12.0f }, true, false },
+        { "a double-click resets and opens nothing", { { 1, 0 }, { 2, 0 } }, { 40.0f, 12.0f }, false, true },
+        { "a click more than an interval after a double-click opens the field",
+          { { 1, 0 }, { 2, 0 }, { 3, longerThanAnInterval } },
+          { 40.0f, 12.0f },
+          true,
+          true },
+        { "a click released outside the chip opens nothing", { { 1, 0 } }, { 100.0f, 12.0f }, false, false },
     };
 
     for (const auto& c : cases)
@@ -189,9 +201,10 @@ TEST_F (ValueChipTest, ClicksOpenTheFieldOnlyWhenNoSecondClickFollows)
         auto& parameter = processor.stateManager.getParameter ("freq");
         parameter.addListener (&gestures);
 
-        for (const int n : c.clicks)
+        for (const auto& press : c.presses)
         {
-            clickNumber (freqChip, n, c.at);
+            pumpAndRecord (press.pauseBeforeMs);
+            clickNumber (freqChip, press.clickCount, c.at);
             EXPECT_EQ (freqChip.getEditor(), nullptr) << "the field opened before the double-click interval passed";
             pumpAndRecord (30);
         }
