@@ -137,7 +137,7 @@ void ValueChip::showCurrentValueInEditor()
 
     // The host, a preset or A/B moved the parameter while the field is open: untouched text
     // follows it; text the user has typed stays for Return to apply.
-    const bool untouched = editor->getText() == startText;
+    const bool untouched = ! edited && editor->getText() == startText;
     startText = current;
     if (untouched)
     {
@@ -299,6 +299,7 @@ void ValueChip::openEditor()
     }
 
     startText = displayText();
+    edited = false;
     editor->setTitle (i18n::translate (uiLanguageOf (*this), titleKey));
     editor->setText (startText, false);
     editor->setSelectAllWhenFocused (true);
@@ -328,7 +329,8 @@ void ValueChip::commitEditor (bool apply, bool returnFocus)
     auto* finished = editor.release();
     juce::MessageManager::callAsync ([finished] { delete finished; });
 
-    if (apply)
+    // Untouched text is the value rounded for display: applying it would move the value.
+    if (apply && (edited || typed != startText))
         applyText (typed);
 
     if (focusKnob)
@@ -354,6 +356,8 @@ juce::String ValueChip::normaliseTypedText (const juce::String& typed, const juc
 
     return text;
 }
+
+void ValueChip::textEditorTextChanged (juce::TextEditor&) { edited = true; }
 
 void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true, true); }
 

@@ -94,6 +94,7 @@ private:
         ValueChip& chip;
     };
 
+    void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> attachment;
     std::unique_ptr<juce::TextEditor> editor;
     juce::String startText;
+    bool edited = false; // the user has changed the field's text
     float dragStart = 0.0f;
     bool dragging = false;
     bool active = false;

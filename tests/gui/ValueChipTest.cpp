@@ -375,3 +375,17 @@ TEST_F (ValueChipTest, SkinTextSitsOnTheBaselineAndShrinksToTheMaximumWidth)
     EXPECT_GT (narrow.getWidth(), 70);
     EXPECT_NEAR (narrow.getCentreX(), 100, 3);
 }
+
+TEST_F (ValueChipTest, ReturnOnUntouchedTextLeavesTheValueAsItIs)
+{
+    // The field shows the value rounded; applying that text would move the value to it.
+    setPlain ("freq", 4930.0f);
+    freqChip.openEditorFromKeyboard();
+    ASSERT_NE (freqChip.getEditor(), nullptr);
+    EXPECT_EQ (freqChip.getEditor()->getText(), "4.9 kHz");
+    freqChip.getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ (freqChip.getEditor(), nullptr);
+    EXPECT_NEAR (plain ("freq"), 4930.0f, 0.05f);
+    EXPECT_FALSE (processor.stateManager.undoManager.canUndo());
+}
