@@ -9,6 +9,38 @@ namespace
 {
 const juce::String unicodeMinusSign = juce::String::charToString (static_cast<juce::juce_wchar> (0x2212));
 
+/** The typing field. A window that gains the system's keyboard focus after the field has taken
+    the keyboard hands the focus to the panel itself (JUCE's X11 window does so when the window
+    system's focus event arrives late); that is no move away from the field, which then keeps
+    the focus with its caret and selection. A press of the mouse elsewhere is such a move. */
+class TypingField : public juce::TextEditor
+{
+public:
+    void focusLost (FocusChangeType cause) override
+    {
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        auto* chip = getParentComponent();
+        const bool handedToThePanel = now != nullptr && chip != nullptr && now != chip->getParentComponent()
+                                      && now->isParentOf (this) && isShowing()
+                                      && juce::Desktop::getInstance().getNumDraggingMouseSources() == 0;
+        if (! handedToThePanel)
+        {
+            juce::TextEditor::focusLost (cause);
+            return;
+        }
+
+        const auto selected = getHighlightedRegion();
+        const auto caretAt = getCaretPosition();
+        setSelectAllWhenFocused (false);
+        grabKeyboardFocus();
+        setSelectAllWhenFocused (true);
+        if (selected.isEmpty())
+            setCaretPosition (caretAt);
+        else
+            setHighlightedRegion (selected);
+    }
+};
+
 float snappedValueForProportion (const juce::RangedAudioParameter& parameter, float proportion)
 {
     const auto& range = parameter.getNormalisableRange();
@@ -29,6 +61,7 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
             [this] (float)
             {
                 repaint();
+                showCurrentValueInEditor();
                 if (auto* handler = getAccessibilityHandler())
                     handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
             },
@@ -43,6 +76,12 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
     if (tooltip.isNotEmpty())
         getProperties().set ("tamoTooltip", tooltip);
 
+    openAfterClick.callback = [this]
+    {
+        openEditor();
+        openedByKeyboard = false;
+    };
+
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     // The knob is the keyboard's stop; its Enter opens the chip for typing.
     keepClicksFromFocusing (*this);
@@ -50,8 +89,61 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
 
 ValueChip::~ValueChip()
 {
+    openAfterClick.stopTimer();
+    watchPanel (false);
     if (editor != nullptr)
         editor->removeListener (this);
+}
+
+void ValueChip::OpenAfterClickTimer::onTimer()
+{
+    stopTimer();
+    if (callback)
+        callback();
+}
+
+void ValueChip::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
+{
+    auto* typing = chip.editor.get();
+    auto* clicked = e.eventComponent;
+    if (typing == nullptr || clicked == &chip || clicked == typing || typing->isParentOf (clicked))
+        return;
+    chip.commitEditor (true);
+}
+
+void ValueChip::watchPanel (bool shouldWatch)
+{
+    if (watchedPanel != nullptr)
+        watchedPanel->removeMouseListener (&outsideClicks);
+    watchedPanel = nullptr;
+
+    // The panel's keyboard focus may never reach the typing field (a host can keep the X focus
+    // for itself), so a click elsewhere is watched for directly instead of through focus loss.
+    if (auto* panel = getTopLevelComponent(); shouldWatch && panel != this)
+    {
+        panel->addMouseListener (&outsideClicks, true);
+        watchedPanel = panel;
+    }
+}
+
+void ValueChip::showCurrentValueInEditor()
+{
+    if (editor == nullptr)
+        return;
+
+    const auto current = displayText();
+    if (current == startText)
+        return;
+
+    // The host, a preset or A/B moved the parameter while the field is open: untouched text
+    // follows it; text the user has typed stays for Return to apply.
+    const bool untouched = ! edited && editor->getText() == startText;
+    startText = current;
+    if (untouched)
+    {
+        editor->setText (current, false);
+        editor->selectAll();
+    }
 }
 
 juce::String ValueChip::displayText() const
@@ -81,6 +173,7 @@ void ValueChip::openEditorFromKeyboard()
 {
     if (parameter == nullptr)
         return;
+    openAfterClick.stopTimer();
     openEditor();
     openedByKeyboard = true;
 }
@@ -111,10 +204,23 @@ std::unique_ptr<juce::AccessibilityHandler> ValueChip::createAccessibilityHandle
         juce::AccessibilityHandler::Interfaces{ std::make_unique<ChipValue> (*this) });
 }
 
-void ValueChip::mouseDown (const juce::MouseEvent&)
+void ValueChip::mouseDown (const juce::MouseEvent& e)
 {
     if (parameter == nullptr)
         return;
+
+    // The framework counts a press up to two intervals after the first one as a third click;
+    // here only a press within one interval of the one before makes a double-click, so that a
+    // click soon after a double-click opens the field instead of resetting again.
+    const auto sincePrevious = e.eventTime - lastPressTime;
+    pressMakesDoubleClick =
+        e.getNumberOfClicks() >= 2 && sincePrevious.inMilliseconds() <= juce::MouseEvent::getDoubleClickTimeout();
+    lastPressTime = e.eventTime;
+
+    // A second press within the double-click interval makes a double-click, not typing.
+    openAfterClick.stopTimer();
+    // A press on the chip's own edge around the open field ends the typing first.
+    commitEditor (true);
 
     dragStart = parameter->getValue();
     dragging = false;
@@ -155,18 +261,18 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    if (getLocalBounds().contains (e.getPosition()))
-    {
-        openEditor();
-        openedByKeyboard = false;
-    }
+    // Typing opens only when no second click follows, so that a double-click resets the value
+    // instead of landing in the field.
+    if (! pressMakesDoubleClick && getLocalBounds().contains (e.getPosition()))
+        openAfterClick.startTimer (juce::MouseEvent::getDoubleClickTimeout());
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (parameter == nullptr)
+    if (parameter == nullptr || ! pressMakesDoubleClick)
         return;
 
+    openAfterClick.stopTimer();
     // Its own undo step, not merged into whatever edit came before.
     stateManager.beginUndoTransaction();
     attachment->setValueAsCompleteGesture (snappedValueForProportion (*parameter, parameter->getDefaultValue()));
@@ -177,7 +283,7 @@ void ValueChip::openEditor()
     if (editor != nullptr)
         commitEditor (false);
 
-    editor = std::make_unique<juce::TextEditor>();
+    editor = std::make_unique<TypingField>();
     editor->setJustification (juce::Justification::centred);
     const auto font = skinned ? skin.font : makeTextFont (12.0f);
     editor->setFont (font);
@@ -193,12 +299,14 @@ void ValueChip::openEditor()
     }
 
     startText = displayText();
+    edited = false;
     editor->setTitle (i18n::translate (uiLanguageOf (*this), titleKey));
     editor->setText (startText, false);
     editor->setSelectAllWhenFocused (true);
     editor->addListener (this);
 
     addAndMakeVisible (*editor);
+    watchPanel (true);
     resized();
     editor->grabKeyboardFocus();
     repaint();
@@ -213,6 +321,7 @@ void ValueChip::commitEditor (bool apply, bool returnFocus)
     const bool focusKnob = returnFocus && openedByKeyboard && editor->hasKeyboardFocus (true);
     openedByKeyboard = false;
     auto typed = editor->getText();
+    watchPanel (false);
     editor->removeListener (this);
     editor->setVisible (false);
 
@@ -220,7 +329,8 @@ void ValueChip::commitEditor (bool apply, bool returnFocus)
     auto* finished = editor.release();
     juce::MessageManager::callAsync ([finished] { delete finished; });
 
-    if (apply)
+    // Untouched text is the value rounded for display: applying it would move the value.
+    if (apply && (edited || typed != startText))
         applyText (typed);
 
     if (focusKnob)
@@ -247,11 +357,18 @@ juce::String ValueChip::normaliseTypedText (const juce::String& typed, const juc
     return text;
 }
 
+void ValueChip::textEditorTextChanged (juce::TextEditor&) { edited = true; }
+
 void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true, true); }
 
 void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false, true); }
 
-void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
+void ValueChip::textEditorFocusLost (juce::TextEditor& field)
+{
+    // This arrives as a message: the focus may have come back meanwhile.
+    if (! field.hasKeyboardFocus (true))
+        commitEditor (true);
+}
 
 void ValueChip::resized()
 {

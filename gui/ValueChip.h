@@ -1,16 +1,20 @@
 #pragma once
 
+#include "core/ProcessExit.h"
 #include "core/StateManager.h"
 #include "gui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tamo::gui
 {
 /** Shows one parameter's value as text; drag vertically to change it, double-click for the
-    default, click to type a value. */
+    default, click to type a value. The typing field opens only once the double-click interval
+    has passed without a second click, follows the parameter while nothing has been typed, and
+    closes (applying the text) on a click anywhere else on the panel or when it loses the focus. */
 class ValueChip : public juce::Component, private juce::TextEditor::Listener
 {
 public:
@@ -49,6 +53,10 @@ public:
         the knob the chip belongs to. */
     void openEditorFromKeyboard();
 
+    /** True between a click and the opening of the typing field, while a second click would
+        still make it a double-click. */
+    bool isOpeningAfterClick() const noexcept { return openAfterClick.isTimerRunning(); }
+
     /** The key of the chip's title in the translation table. */
     void setTitleKey (const juce::String& key) { titleKey = key; }
     const juce::String& getTitleKey() const noexcept { return titleKey; }
@@ -63,12 +71,38 @@ public:
     bool skinned = false;
 
 private:
+    /** Opens the typing field once the double-click interval has passed. */
+    class OpenAfterClickTimer : public core::ExitSafeTimer
+    {
+    public:
+        void onTimer() override;
+
+        std::function<void()> callback;
+    };
+
+    /** Watches the whole panel while the typing field is open: a press anywhere else closes it. */
+    class OutsideClickWatcher : public juce::MouseListener
+    {
+    public:
+        explicit OutsideClickWatcher (ValueChip& chipToUse)
+            : chip (chipToUse)
+        {
+        }
+        void mouseDown (const juce::MouseEvent&) override;
+
+    private:
+        ValueChip& chip;
+    };
+
+    void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
 
     void openEditor();
     void commitEditor (bool apply, bool returnFocus = false);
+    void showCurrentValueInEditor();
+    void watchPanel (bool shouldWatch);
     juce::String displayText() const;
 
     Theme theme;
@@ -77,11 +111,17 @@ private:
     std::unique_ptr<juce::ParameterAttachment> attachment;
     std::unique_ptr<juce::TextEditor> editor;
     juce::String startText;
+    bool edited = false; // the user has changed the field's text
     float dragStart = 0.0f;
     bool dragging = false;
     bool active = false;
     bool openedByKeyboard = false;
+    juce::Time lastPressTime;
+    bool pressMakesDoubleClick = false;
     juce::String titleKey;
+    OpenAfterClickTimer openAfterClick;
+    OutsideClickWatcher outsideClicks{ *this };
+    juce::Component::SafePointer<juce::Component> watchedPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
 };

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace tamo::gui;
 using tamo::test::pumpMessages;
 
@@ -55,10 +59,26 @@ protected:
         settle();
     }
 
+    /** Presses and releases as the n-th click of a series, calling mouseDoubleClick on the second
+        and later release, as the framework does. */
+    static void clickNumber (ValueChip& chip, int n, juce::Point<float> at = { 40.0f, 12.0f })
+    {
+        using tamo::test::mouseEvent;
+        chip.mouseDown (mouseEvent (chip, at, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), n));
+        const auto release = mouseEvent (chip, at, at, {}, n);
+        chip.mouseUp (release);
+        if (n >= 2)
+            chip.mouseDoubleClick (release);
+    }
+
+    /** Waits out the double-click interval, after which a single click opens the typing field. */
+    static void waitOutDoubleClick() { pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 100); }
+
     /** Click to open the editor, type the text with key presses, then press the key. */
     void typeInto (ValueChip& chip, const juce::String& text, int finalKey)
     {
         tamo::test::click (chip, { 40.0f, 12.0f });
+        waitOutDoubleClick();
         auto* editor = chip.getEditor();
         ASSERT_NE (editor, nullptr);
         editor->selectAll();
@@ -93,6 +113,7 @@ TEST_F (ValueChipTest, DragStartsAfterMoreThanThreePixels)
     const float before = normalised ("threshold");
     tamo::test::drag (thresholdChip, { 40.0f, 12.0f }, { 40.0f, 9.0f }, {}, 1);
     EXPECT_EQ (normalised ("threshold"), before);
+    waitOutDoubleClick();
     EXPECT_NE (thresholdChip.getEditor(), nullptr) << "a move of 3 pixels still counts as a click";
 
     tamo::test::drag (thresholdChip, { 40.0f, 12.0f }, { 40.0f, 8.0f }, {}, 1);
@@ -144,11 +165,121 @@ TEST_F (ValueChipTest, ADragIsOneUndoStepAndOneGesture)
     EXPECT_FALSE (undo.canUndo());
 }
 
-TEST_F (ValueChipTest, DoubleClickReturnsToTheDefault)
+TEST_F (ValueChipTest, ClicksOpenTheFieldOnlyWhenNoSecondClickFollows)
 {
-    setPlain ("freq", 9000.0f);
-    freqChip.mouseDoubleClick (tamo::test::mouseEvent (freqChip, { 10.0f, 10.0f }, { 10.0f, 10.0f }, {}, 2));
-    EXPECT_NEAR (plain ("freq"), 6000.0f, 0.05f);
+    struct Press
+    {
+        int clickCount; // as the framework counts it
+        int pauseBeforeMs;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Press> presses;
+        juce::Point<float> at;
+        bool opens;
+        bool resets;
+    };
+    // The framework counts a press up to two intervals after the first as a third click.
+    const int longerThanAnInterval = juce::MouseEvent::getDoubleClickTimeout() + 60;
+    const Case cases[] = {
+        { "one click opens the field once the interval has passed", { { 1, 0 } }, { 40.0f, 12.0f }, true, false },
+        { "a double-click resets and opens nothing", { { 1, 0 }, { 2, 0 } }, { 40.0f, 12.0f }, false, true },
+        { "a click more than an interval after a double-click opens the field",
+          { { 1, 0 }, { 2, 0 }, { 3, longerThanAnInterval } },
+          { 40.0f, 12.0f },
+          true,
+          true },
+        { "a click released outside the chip opens nothing", { { 1, 0 } }, { 100.0f, 12.0f }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setPlain ("freq", 9000.0f);
+        GestureCounter gestures;
+        auto& parameter = processor.stateManager.getParameter ("freq");
+        parameter.addListener (&gestures);
+
+        for (const auto& press : c.presses)
+        {
+            pumpAndRecord (press.pauseBeforeMs);
+            clickNumber (freqChip, press.clickCount, c.at);
+            EXPECT_EQ (freqChip.getEditor(), nullptr) << "the field opened before the double-click interval passed";
+            pumpAndRecord (30);
+        }
+        EXPECT_EQ (freqChip.isOpeningAfterClick(), c.opens);
+        waitOutDoubleClick();
+        parameter.removeListener (&gestures);
+
+        EXPECT_EQ (freqChip.getEditor() != nullptr, c.opens);
+        EXPECT_NEAR (plain ("freq"), c.resets ? 6000.0f : 9000.0f, 0.05f);
+        EXPECT_EQ (gestures.begun, c.resets ? 1 : 0) << "a double-click is one gesture";
+        EXPECT_EQ (gestures.ended, c.resets ? 1 : 0);
+
+        if (c.resets)
+        {
+            auto& undo = processor.stateManager.undoManager;
+            ASSERT_TRUE (undo.undo());
+            pumpMessages (60);
+            EXPECT_NEAR (plain ("freq"), 9000.0f, 0.05f) << "the reset is one undo step";
+        }
+
+        if (auto* field = freqChip.getEditor())
+            field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        settle();
+    }
+}
+
+TEST_F (ValueChipTest, AnOpenFieldFollowsTheParameterUntilSomethingIsTyped)
+{
+    auto& state = processor.stateManager;
+    freqChip.skinned = true;
+    state.toggleAB(); // to B, so that both slots exist
+    setPlain ("freq", 4000.0f);
+    state.toggleAB(); // back to A
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        float expected;
+    };
+    const Case cases[] = {
+        { "the host",
+          [&]
+          { state.getParameter ("freq").setValueNotifyingHost (state.getParameter ("freq").convertTo0to1 (9000.0f)); },
+          9000.0f },
+        { "a preset", [&] { processor.presetManager.loadPreset ("Vocals - Male Strong"); }, 5200.0f },
+        { "A/B", [&] { state.toggleAB(); }, 4000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setPlain ("freq", 7000.0f);
+        freqChip.openEditorFromKeyboard();
+        ASSERT_NE (freqChip.getEditor(), nullptr);
+        EXPECT_EQ (freqChip.getEditor()->getText(), "7.0 kHz");
+
+        c.change();
+        pumpAndRecord (60);
+        ASSERT_NE (freqChip.getEditor(), nullptr);
+        EXPECT_NEAR (plain ("freq"), c.expected, 0.05f);
+        EXPECT_EQ (freqChip.getEditor()->getText(), freqChip.shownText()) << "the open field shows a stale value";
+        EXPECT_EQ (freqChip.getEditor()->getHighlightedText(), freqChip.getEditor()->getText())
+            << "the new value is selected, so that typing replaces it";
+
+        // Text the user has typed stays when the value moves on, and Return applies it.
+        freqChip.getEditor()->setText ("3k", false);
+        setPlain ("freq", 2500.0f);
+        EXPECT_EQ (freqChip.getEditor()->getText(), "3k");
+        freqChip.getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        settle();
+        EXPECT_NEAR (plain ("freq"), 3000.0f, 0.05f);
+        if (c.what == std::string ("A/B"))
+            state.toggleAB();
+    }
 }
 
 TEST_F (ValueChipTest, TypedValuesInSkinMode)
@@ -195,6 +326,7 @@ TEST_F (ValueChipTest, EscapeAndEmptyTextLeaveTheValueAlone)
 TEST_F (ValueChipTest, TheEditorIsDeletedLaterAndFocusLossCommits)
 {
     tamo::test::click (freqChip, { 40.0f, 12.0f });
+    waitOutDoubleClick();
     ASSERT_NE (freqChip.getEditor(), nullptr);
     auto& typing = *freqChip.getEditor();
     juce::Component::SafePointer<juce::TextEditor> editor (&typing);
@@ -242,4 +374,18 @@ TEST_F (ValueChipTest, SkinTextSitsOnTheBaselineAndShrinksToTheMaximumWidth)
     EXPECT_LE (narrow.getWidth(), 81);
     EXPECT_GT (narrow.getWidth(), 70);
     EXPECT_NEAR (narrow.getCentreX(), 100, 3);
+}
+
+TEST_F (ValueChipTest, ReturnOnUntouchedTextLeavesTheValueAsItIs)
+{
+    // The field shows the value rounded; applying that text would move the value to it.
+    setPlain ("freq", 4930.0f);
+    freqChip.openEditorFromKeyboard();
+    ASSERT_NE (freqChip.getEditor(), nullptr);
+    EXPECT_EQ (freqChip.getEditor()->getText(), "4.9 kHz");
+    freqChip.getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ (freqChip.getEditor(), nullptr);
+    EXPECT_NEAR (plain ("freq"), 4930.0f, 0.05f);
+    EXPECT_FALSE (processor.stateManager.undoManager.canUndo());
 }

@@ -1,7 +1,9 @@
 // A small host for driving the plug-in's editor through a real X server: loads the built
 // plug-in, plays a WAV file through it in real time on its own thread, shows the editor in a
 // window at the screen's top-left corner and writes the parameters and the editor's size to a
-// status file ten times a second. Stops when the stop file appears.
+// status file ten times a second. Moves parameters as a host's automation does when lines
+// "name=value" (normalised) appear in "<status file>.set", which it then deletes. Stops when the
+// stop file appears.
 // Usage: hushwell_editor_host <VST3|LV2> <plug-in bundle> <signal.wav> <status file> <stop file>
 
 #include "support/HushwellPlugin.h"
@@ -135,7 +137,8 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-/** Writes the parameters ("name=value" lines, normalised) and stops the loop when asked. */
+/** Writes the parameters ("name=value" lines, normalised), applies the ones asked for and stops
+    the loop when asked. */
 class StatusWriter : public juce::Timer
 {
 public:
@@ -145,12 +148,14 @@ public:
         , editor (editorToWatch)
         , status (std::move (statusFile))
         , stop (std::move (stopFile))
+        , moves (status.getSiblingFile (status.getFileName() + ".set"))
     {
         startTimer (100);
     }
 
     void timerCallback() override
     {
+        applyMoves();
         juce::String text;
         for (auto* parameter : plugin.getParameters())
             text << parameter->getName (64) << "=" << juce::String (parameter->getValue(), 4) << "\n";
@@ -164,9 +169,22 @@ public:
     }
 
 private:
+    void applyMoves()
+    {
+        if (! moves.existsAsFile())
+            return;
+        juce::StringArray lines;
+        moves.readLines (lines);
+        moves.deleteFile();
+        for (const auto& line : lines)
+            for (auto* parameter : plugin.getParameters())
+                if (line.upToFirstOccurrenceOf ("=", false, false).trim() == parameter->getName (64))
+                    parameter->setValueNotifyingHost (line.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+    }
+
     juce::AudioPluginInstance& plugin;
     juce::Component& editor;
-    juce::File status, stop;
+    juce::File status, stop, moves;
 };
 } // namespace
 

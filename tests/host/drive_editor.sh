@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end through a real X server: the hosted plug-in plays the demo signal while xdotool
-# drags the threshold knob and clicks power, listen, B/A and the meter window; every effect is
-# read back from the host's view of the parameters or from a screenshot.
+# drags the threshold knob, clicks power, listen, B/A and the meter window, and double-clicks
+# and types into the value chips; every effect is read back from the host's view of the
+# parameters or from a screenshot.
 # Usage (on a display, see run_with_display.sh):
 #   drive_editor.sh <editor host> <VST3 bundle> <demo-signal tool> <screenshot folder>
 host="$1"; bundle="$(realpath "$2")"; demo="$3"; shots="$4"
@@ -76,6 +77,71 @@ sleep 0.3
 is_clip_red && fail "clicking the meter window left the clip lamp lit"
 echo "ok: clicking the meter window clears the clip lamp"
 import -window root "$shots/e2e-6-meters-cleared.png"
+
+# The value chips below the knobs (frequency, threshold, range at x 176, 280, 384; y 385).
+# A double-click resets; the second click must not land in a typing field, so typed keys after
+# it change nothing.
+xdotool mousemove 280 385 click --repeat 2 --delay 80 1
+expect Threshold "v > 0.499 && v < 0.501" "a double-click on the threshold chip resets it"
+sleep 0.8
+import -window root "$shots/e2e-7-chip-double-click.png"
+xdotool type --delay 60 -- "-7"
+xdotool key Return
+sleep 0.5
+expect Threshold "v > 0.499 && v < 0.501" "no typing field opened after the double-click"
+
+# A single click opens the field once the double-click interval has passed; typed text and
+# Enter apply.
+click 176 385
+sleep 0.8
+xdotool type --delay 60 "8k"
+import -window root "$shots/e2e-8-chip-typing.png"
+xdotool key Return
+expect Frequency "v > 0.746 && v < 0.756" "typing 8k into the frequency chip and Enter set 8 kHz"
+
+# The host moves the parameter while the field is open: the field shows the new value, and
+# Enter on it keeps that value (the old text would bring 8 kHz back).
+click 176 385
+sleep 0.8
+printf 'Frequency=0.3\n' >"$work/status.set.tmp" && mv "$work/status.set.tmp" "$work/status.set"
+expect Frequency "v > 0.299 && v < 0.301" "the host moves the frequency while its field is open"
+sleep 0.3
+import -window root "$shots/e2e-9-chip-follows-host.png"
+xdotool key Return
+sleep 0.5
+expect Frequency "v > 0.299 && v < 0.301" "Enter on the untouched field keeps the host's value exactly"
+
+# The same, edited: the field held the host's 8.0 kHz, not the 3.2 kHz it opened with, when
+# " kHz" is taken off its end and "k" typed.
+click 176 385
+sleep 0.8
+printf 'Frequency=0.7513\n' >"$work/status.set.tmp" && mv "$work/status.set.tmp" "$work/status.set"
+expect Frequency "v > 0.751 && v < 0.752" "the host moves the frequency again while its field is open"
+sleep 0.3
+xdotool key End BackSpace BackSpace BackSpace BackSpace
+xdotool type --delay 60 "k"
+import -window root "$shots/e2e-9b-chip-follows-host-edited.png"
+xdotool key Return
+expect Frequency "v > 0.746 && v < 0.756" "the field held the host's new value (8.0k applied, not 3.2k)"
+
+# A click elsewhere on the panel closes the field and applies the text.
+click 280 385
+sleep 0.8
+xdotool type --delay 60 -- "-12"
+click 100 200
+expect Threshold "v > 0.799 && v < 0.801" "typing -12 and clicking elsewhere on the panel set -12 dB"
+sleep 0.3
+import -window root "$shots/e2e-10-chip-closed-by-click.png"
+
+# So does the plug-in's window losing the keyboard to the host's.
+click 384 385
+sleep 0.8
+xdotool type --delay 60 "6"
+host_window="$(xwininfo -root -tree | awk '/ 560x480\+/ { print $1; exit }')"
+xdotool windowfocus --sync "$host_window"
+expect Range "v > 0.249 && v < 0.251" "typing 6 into the range chip and leaving the window set 6 dB"
+sleep 0.3
+import -window root "$shots/e2e-11-chip-closed-by-focus-loss.png"
 
 touch "$work/stop"
 wait
