@@ -24,7 +24,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test deps configure build build-run install demo uninstall clean path-hint windows \
-	windows-configure windows-vst3 dist
+	windows-configure windows-vst3 dist lint
 
 run: build-run demo install path-hint
 
@@ -103,6 +103,14 @@ dist: build-run windows-vst3
 	@echo "== packaging the release into $(DIST_DIR)"
 	rm -rf $(DIST_DIR)
 	@$(PROGRESS) sh scripts/make-packages.sh $(BUILD_DIR) $(WIN_BUILD_DIR) $(DIST_DIR)
+
+# Static analysis of the product's sources (core, dsp, gui, plugins) with the checks in .clang-tidy,
+# over the build's compile_commands.json; the generated headers they include are built first.
+lint: configure
+	@echo "== clang-tidy over the product's sources"
+	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS) --target hushwell_lint_prerequisites
+	@$(PROGRESS) run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
+		'^$(CURDIR)/(core|dsp|gui|plugins)/.*[.](c|cpp)$$'
 
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2

@@ -2,8 +2,8 @@
 
 #include "plugins/Hushwell/Editor.h"
 #include "plugins/Hushwell/Processor.h"
-#include "support/TempFolder.h"
 #include "signals/LiveFeed.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Runs under a virtual display: the editor's real repaints with its timers running.
 #include "plugins/Hushwell/Editor.h"
 #include "plugins/Hushwell/Processor.h"
-#include "support/TempFolder.h"
 #include "signals/LiveFeed.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "gui/zirivirez/GainReductionView.h"
 #include "plugins/Hushwell/Processor.h"
-#include "support/TempFolder.h"
 #include "signals/SibilantSignal.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
 
