@@ -1,5 +1,7 @@
 #include "gui/BottomBar.h"
 
+#include "gui/I18n.h"
+
 namespace tamo::gui
 {
 BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToUse)
@@ -8,8 +10,8 @@ BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToU
 {
     auto& state = processor.stateManager;
 
-    bypassToggle = std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Icon::Power, theme,
-                                                  "bypass: plugin klanglos durchschleifen");
+    bypassToggle = std::make_unique<RoundToggle> (state, core::ProcessorBase::bypassId, RoundToggle::Icon::Power, theme,
+                                                  i18n::tooltip::bypass);
     addAndMakeVisible (*bypassToggle);
 
     if (state.apvts.getParameter ("delta") != nullptr)

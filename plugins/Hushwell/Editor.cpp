@@ -1,7 +1,9 @@
 #include "plugins/Hushwell/Editor.h"
 
+#include "gui/I18n.h"
 #include "gui/zirivirez/Resources.h"
 #include "plugins/Hushwell/EditorTheme.h"
+#include "plugins/Hushwell/Parameters.h"
 #include "plugins/Hushwell/Processor.h"
 
 namespace tamo::plugins::hushwell
@@ -13,10 +15,11 @@ Editor::Editor (Processor& processorToUse)
     // Creation order is the z-order in the body: windows below, knobs above them.
     front.addGainReductionWindow ("gr", processorToUse.gainReductionDb);
     front.addLevelMetersWindow ("meters", &processorToUse.inputMeter, &processorToUse.outputMeter);
-    front.addKnob ("freq", "freq", "Frequency: Split-Frequenz 2-12 kHz");
-    front.addKnob ("threshold", "threshold", "Threshold: ab hier wird das Hoehen-Band abgesenkt (-60 bis 0 dB)");
-    front.addKnob ("range", "range", "Range: maximale Absenkung 0-24 dB");
-    front.addFooterToggle ("listen", "Listen: nur das bearbeitete Hoehen-Band abhoeren");
+    namespace tooltip = gui::i18n::tooltip;
+    front.addKnob (parameters::freq.id, parameters::freq.id, tooltip::frequency);
+    front.addKnob (parameters::threshold.id, parameters::threshold.id, tooltip::threshold);
+    front.addKnob (parameters::range.id, parameters::range.id, tooltip::range);
+    front.addFooterToggle (parameters::listen.id, tooltip::listen);
 }
 
 Editor::~Editor() = default;
