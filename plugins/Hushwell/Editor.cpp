@@ -5,12 +5,13 @@
 #include "plugins/Hushwell/EditorTheme.h"
 #include "plugins/Hushwell/Parameters.h"
 #include "plugins/Hushwell/Processor.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
 
 namespace tamo::plugins::hushwell
 {
 Editor::Editor (Processor& processorToUse)
     : gui::EditorShell (processorToUse, makeTheme(), 560, 480)
-    , front (*this, processorToUse, gui::zirivirez::loadData())
+    , front (*this, processorToUse, gui::zirivirez::loadData (skinResources()))
 {
     // Creation order is the z-order in the body: windows below, knobs above them.
     front.addGainReductionWindow ("gr", processorToUse.gainReductionDb);
