@@ -26,7 +26,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 [ -x "$tool" ] || fail "$tool is missing"
 [ -e "$bundle" ] || fail "the plug-in $bundle is missing (build it first)"
-bundle=$(cd "$(dirname "$bundle")" && pwd)/$(basename "$bundle")
+bundle=$(cd "$bundle" && pwd) # the bundle folder, as an absolute path without ".."
 
 case "$tool" in
 *.exe)
