@@ -136,7 +136,7 @@ FolderFiles listFiles (const std::string& folder, const std::string& suffix)
     while (const dirent* entry = ::readdir (dir))
     {
         const std::string name (entry->d_name);
-        if (! endsWith (name, suffix, false) || ! isRegularFile (folder + "/" + name))
+        if (! endsWith (name, suffix, false) || ! isRegularFile (std::string (folder).append ("/").append (name)))
             continue;
         if (isValidUtf8 (name.data(), name.size()))
             files.names.push_back (name);

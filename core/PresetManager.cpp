@@ -64,7 +64,7 @@ juce::File PresetManager::findUserPresetFile (const juce::String& name) const
     if (name.isEmpty())
         return {};
 
-    const auto direct = fileNamed (getPresetFolder(), name);
+    auto direct = fileNamed (getPresetFolder(), name); // not const: returned by moving
     if (direct.exists())
         return direct;
     return getPresetFile (name);
