@@ -19,12 +19,16 @@ export NINJA_STATUS := [%f/%t %es] $(empty)
 WIN_BUILD_DIR ?= build-win
 WIN_TOOLCHAIN := cmake/toolchains/mingw-w64-x86_64.cmake
 DIST_DIR    ?= dist
+SANITIZE_DIR ?= build-sanitize
+# Tests that run programs not built here (the validators, Audacity, Wine, the packaged release
+# binaries, valgrind) cannot load code built with the sanitizers' runtime: not run by `make sanitize`.
+SANITIZE_SKIP := UnderValgrind|^Validators[.]|^Windows[.]|Wine|^Packaging[.]|^Binaries[.]|^Audacity[.]|^Ardour[.]
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test deps configure build build-run install demo uninstall clean path-hint windows \
-	windows-configure windows-vst3 dist
+	windows-configure windows-vst3 dist lint sanitize
 
 run: build-run demo install path-hint
 
@@ -106,10 +110,35 @@ dist: build-run windows-vst3
 	rm -rf $(DIST_DIR)
 	@$(PROGRESS) sh scripts/make-packages.sh $(BUILD_DIR) $(WIN_BUILD_DIR) $(DIST_DIR)
 
+# Static analysis of the product's sources (core, dsp, gui, plugins) with the checks in .clang-tidy,
+# over the build's compile_commands.json; the generated headers they include are built first.
+lint: configure
+	@echo "== clang-tidy over the product's sources"
+	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS) --target hushwell_lint_prerequisites
+	@$(PROGRESS) run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
+		'^$(CURDIR)/(core|dsp|gui|plugins)/.*[.](c|cpp)$$'
+
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of their own, and
+# run there; tests/sanitizers/ holds the suppressions of faults inside JUCE and system libraries.
+sanitize: deps
+	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
+		echo "== configuring the sanitized build in $(SANITIZE_DIR)"; \
+		$(PROGRESS) cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+			-DHUSHWELL_SANITIZE=ON -DHUSHWELL_BUILD_BENCHMARKS=OFF; \
+	fi
+	@echo "== building the sanitized tests (a first build compiles JUCE again and takes long)"
+	@$(PROGRESS) cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@echo "== running the tests under the sanitizers (not run: $(SANITIZE_SKIP))"
+	cd $(SANITIZE_DIR) && \
+		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/asan.supp \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
+		ctest --output-on-failure -j $(JOBS) --timeout 900 -E '$(SANITIZE_SKIP)'
+
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
 	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render
 	@echo "removed the plug-ins and programs; presets stay in ~/.config/Tamo Audio, logs in ~/.local/state/Tamo Audio"
 
 clean:
-	rm -rf $(BUILD_DIR) $(WIN_BUILD_DIR) $(DIST_DIR)
+	rm -rf $(BUILD_DIR) $(WIN_BUILD_DIR) $(DIST_DIR) $(SANITIZE_DIR)

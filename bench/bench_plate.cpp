@@ -4,6 +4,7 @@
 #include "gui/zirivirez/Lanczos.h"
 #include "gui/zirivirez/Plate.h"
 #include "gui/zirivirez/Resources.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@ const Data& embeddedData()
     static const Data data = []
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        return loadData();
+        return loadData (tamo::plugins::hushwell::skinResources());
     }();
     return data;
 }

@@ -1,8 +1,9 @@
 # Completes the Turtle that JUCE writes into the LV2 bundle (run after JUCE's own manifest step):
-#   cmake -DBUNDLE=<Hushwell.lv2> -DSUPPORT_EMAIL=<address> -P FixLv2Turtle.cmake
+#   cmake -DBUNDLE=<Hushwell.lv2> -DSUPPORT_EMAIL=<address> -DUNITS=<id=unit,...> -P FixLv2Turtle.cmake
 # - numbers of ranges, defaults and scale points as decimals (JUCE writes 12000, hosts want a float),
 # - the licence, the plug-in class and the maker's e-mail address,
-# - units on the frequency and level parameters, the two switches as toggles,
+# - units on the parameters that have one (UNITS: LV2 unit names by parameter id, from the
+#   product's parameter table),
 # - the parameters as control ports after JUCE's own ports, in the processor's order, instead of
 #   LV2 properties: hosts' generic controls, automation and scripts work with ports
 #   (plugins/Hushwell/lv2/Lv2Instance.h maps them onto the parameters).
@@ -42,11 +43,15 @@ function(add_to_parameter id line fact)
     endif()
 endfunction()
 
-add_to_parameter(freq "units:unit units:hz" "units:unit")
-add_to_parameter(threshold "units:unit units:db" "units:unit")
-add_to_parameter(range "units:unit units:db" "units:unit")
-add_to_parameter(bypass "lv2:portProperty lv2:toggled" "lv2:toggled")
-add_to_parameter(listen "lv2:portProperty lv2:toggled" "lv2:toggled")
+if(UNITS STREQUAL "")
+    message(FATAL_ERROR "FixLv2Turtle: no parameter units given (-DUNITS=id=unit,...)")
+endif()
+string(REPLACE "," ";" unit_pairs "${UNITS}")
+foreach(pair IN LISTS unit_pairs)
+    string(REGEX REPLACE "=.*$" "" id "${pair}")
+    string(REGEX REPLACE "^[^=]*=" "" unit "${pair}")
+    add_to_parameter(${id} "units:unit units:${unit}" "units:unit")
+endforeach()
 
 # Whole numbers as decimals ("12000" -> "12000.0"); decimals and exponents are left alone.
 string(REGEX REPLACE "((lv2:default|lv2:minimum|lv2:maximum|rdf:value)[ \t]+-?[0-9]+)([ \t;\n])" "\\1.0\\3" ttl "${ttl}")

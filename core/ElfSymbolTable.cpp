@@ -13,7 +13,7 @@ namespace tamo::core
 namespace
 {
 // Symbol tables larger than this are left alone: a report must not eat the host's memory.
-constexpr std::uint64_t maxTableBytes = 256u * 1024u * 1024u;
+constexpr std::uint64_t maxTableBytes = std::uint64_t{ 256 } * 1024 * 1024;
 
 int collectModule (dl_phdr_info* info, size_t, void* data)
 {

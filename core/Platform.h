@@ -70,6 +70,9 @@ struct FolderFiles
     std::vector<std::string> invalidNames;
 };
 
+/** True when `name` ends in `suffix`; with ignoreAsciiCase, A-Z and a-z count as the same. */
+bool endsWith (const std::string& name, const std::string& suffix, bool ignoreAsciiCase) noexcept;
+
 /** The regular files in `folder` (no recursion) whose names end in `suffix` (case-sensitive,
     except on Windows). Names are checked strictly, so that no caller converts bytes that are no
     valid text: see isValidUtf8. */

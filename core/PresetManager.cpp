@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "core/NumberText.h"
 #include "core/Platform.h"
+#include "core/ProcessorBase.h"
 #include "core/StateManager.h"
 #include "core/XmlTextCheck.h"
 
@@ -63,7 +64,7 @@ juce::File PresetManager::findUserPresetFile (const juce::String& name) const
     if (name.isEmpty())
         return {};
 
-    const auto direct = fileNamed (getPresetFolder(), name);
+    auto direct = fileNamed (getPresetFolder(), name); // not const: returned by moving
     if (direct.exists())
         return direct;
     return getPresetFile (name);
@@ -190,7 +191,7 @@ void PresetManager::resetToDefaults (const std::set<juce::String>& keep)
 {
     for (auto* parameter : apvts.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->getParameterID() != "bypass" && keep.count (ranged->getParameterID()) == 0)
+            if (ranged->getParameterID() != ProcessorBase::bypassId && keep.count (ranged->getParameterID()) == 0)
                 setNormalisedWithGesture (*ranged, ranged->getDefaultValue());
 }
 
@@ -224,7 +225,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     for (const auto& child : tree)
     {
         const auto id = child.getProperty ("id").toString();
-        if (id.isEmpty() || id == "bypass" || ! child.hasProperty ("value"))
+        if (id.isEmpty() || id == ProcessorBase::bypassId || ! child.hasProperty ("value"))
             continue;
 
         auto* parameter = apvts.getParameter (id);
@@ -256,7 +257,7 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 
     auto copy = apvts.copyState();
     for (int i = copy.getNumChildren(); --i >= 0;)
-        if (copy.getChild (i).getProperty ("id").toString() == "bypass")
+        if (copy.getChild (i).getProperty ("id").toString() == ProcessorBase::bypassId)
             copy.removeChild (i, nullptr);
 
     const auto xml = copy.createXml();

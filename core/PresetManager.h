@@ -15,13 +15,13 @@ namespace tamo::core
 class PresetManager : public juce::ChangeBroadcaster
 {
 public:
-    PresetManager (juce::AudioProcessorValueTreeState& apvts, juce::String productName,
-                   std::vector<FactoryPreset> factoryPresets, juce::String brand);
+    PresetManager (juce::AudioProcessorValueTreeState& tree, juce::String product, std::vector<FactoryPreset> factory,
+                   juce::String brandName);
 
     static constexpr const char* fileExtension = ".tamopreset";
 
     /** Preset files come from anywhere (users trade them): larger files are not read. */
-    static constexpr std::size_t maxFileBytes = 1024 * 1024;
+    static constexpr std::size_t maxFileBytes = std::size_t{ 1024 } * 1024;
 
     juce::File getPresetFolder() const;
     juce::StringArray getFactoryPresetNames() const;

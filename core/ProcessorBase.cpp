@@ -17,7 +17,7 @@ juce::AudioProcessor::BusesProperties ProcessorBase::makeBuses (const PluginInfo
 
 std::unique_ptr<juce::AudioParameterBool> ProcessorBase::makeBypassParameter()
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "bypass", 1 }, "Bypass", false);
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ bypassId, 1 }, bypassName, false);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout
@@ -38,7 +38,7 @@ ProcessorBase::ProcessorBase (PluginInfo pluginInfo,
     , stateManager (*this, info.stateVersion, makeLayout (std::move (parameters)))
     , presetManager (stateManager.apvts, info.name, std::move (factoryPresets), info.brand)
 {
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.apvts.getParameter ("bypass"));
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.apvts.getParameter (bypassId));
 
     auto& diagnostics = Diagnostics::instance();
     diagnostics.registerProduct (info.brand.toStdString(), info.name.toStdString());

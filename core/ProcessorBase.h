@@ -21,6 +21,10 @@ public:
                    std::vector<FactoryPreset> factoryPresets);
     ~ProcessorBase() override;
 
+    /** The id and name of the "bypass" parameter every product has. */
+    static constexpr const char* bypassId = "bypass";
+    static constexpr const char* bypassName = "Bypass";
+
     /** The "bypass" parameter every product has, first in the host's order. */
     static std::unique_ptr<juce::AudioParameterBool> makeBypassParameter();
 

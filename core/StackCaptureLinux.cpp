@@ -14,6 +14,7 @@
 #    include <cstdio>
 #    include <cstdlib>
 #    include <cstring>
+#    include <ctime>
 #    include <dirent.h>
 #    include <dlfcn.h>
 #    include <execinfo.h>
@@ -23,7 +24,6 @@
 #    include <semaphore.h>
 #    include <sys/syscall.h>
 #    include <thread>
-#    include <time.h>
 #    include <ucontext.h>
 #    include <unistd.h>
 
@@ -418,7 +418,8 @@ StackFrameInfo StackSymboliser::describe (std::uintptr_t address, bool isReturnA
 
     const auto lookupAddress = isReturnAddress && address > 0 ? address - 1 : address;
     Dl_info info{};
-    if (::dladdr (reinterpret_cast<void*> (lookupAddress), &info) == 0)
+    // The captured frames are plain addresses; dladdr wants them as pointers.
+    if (::dladdr (reinterpret_cast<void*> (lookupAddress), &info) == 0) // NOLINT(performance-no-int-to-ptr)
         return frame;
 
     if (info.dli_fname != nullptr && info.dli_fname[0] != '\0')

@@ -1,6 +1,7 @@
 #include "gui/BottomBar.h"
 
 #include "gui/Accessibility.h"
+#include "gui/I18n.h"
 
 namespace tamo::gui
 {
@@ -10,8 +11,8 @@ BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToU
 {
     auto& state = processor.stateManager;
 
-    bypassToggle = std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Icon::Power, theme,
-                                                  "bypass: plugin klanglos durchschleifen");
+    bypassToggle = std::make_unique<RoundToggle> (state, core::ProcessorBase::bypassId, RoundToggle::Icon::Power, theme,
+                                                  i18n::tooltip::bypass);
     // The switch reads as the power switch it is pictured as: on while the plug-in runs.
     bypassToggle->checkedWhenOff = true;
     addAndMakeVisible (*bypassToggle);

@@ -15,15 +15,13 @@ struct Row
 };
 
 constexpr Row rows[] = {
-    { "Frequency: Split-Frequenz 2-12 kHz", "Frequency: split frequency 2-12 kHz", nullptr,
+    { tooltip::frequency, "Frequency: split frequency 2-12 kHz", nullptr,
       "Frequency: ay\xc4\xb1rma frekans\xc4\xb1 2-12 kHz" },
-    { "Threshold: ab hier wird das Hoehen-Band abgesenkt (-60 bis 0 dB)",
-      "Threshold: the high band is reduced from here (-60 to 0 dB)",
+    { tooltip::threshold, "Threshold: the high band is reduced from here (-60 to 0 dB)",
       "Threshold: ab hier wird das H\xc3\xb6hen-Band abgesenkt (-60 bis 0 dB)",
       "Threshold: tiz band\xc4\xb1 buradan itibaren k\xc4\xb1s\xc4\xb1l\xc4\xb1r (-60 ile 0 dB)" },
-    { "Range: maximale Absenkung 0-24 dB", "Range: maximum reduction 0-24 dB", nullptr,
-      "Range: en fazla k\xc4\xb1sma 0-24 dB" },
-    { "Listen: nur das bearbeitete Hoehen-Band abhoeren", "Listen: monitor only the processed high band",
+    { tooltip::range, "Range: maximum reduction 0-24 dB", nullptr, "Range: en fazla k\xc4\xb1sma 0-24 dB" },
+    { tooltip::listen, "Listen: monitor only the processed high band",
       "Listen: nur das bearbeitete H\xc3\xb6hen-Band abh\xc3\xb6ren",
       "Listen: yaln\xc4\xb1zca i\xc5\x9flenen tiz band\xc4\xb1n\xc4\xb1 dinle" },
     { "window size", nullptr, "fenstergr\xc3\xb6\xc3\x9f\x65", "pencere boyutu" },

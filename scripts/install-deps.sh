@@ -1,5 +1,7 @@
 #!/bin/sh
-# Installs the Debian 12 packages the build, the tests and the tools need, only those missing.
+# Installs the Debian 12 packages the build, the tests and the tools need, only those missing:
+# every program a test runs among them (the validators beside the project need libelf1 and lilv),
+# so that no test is left out.
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config ccache git
@@ -10,7 +12,8 @@ libjpeg-dev libpng-dev
 libgtest-dev googletest libbenchmark-dev
 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ardour jalv jackd2
 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
-dpkg-dev lintian nsis zip"
+dpkg-dev lintian nsis zip
+clang-format clang-tidy libelf1 liblilv-0-0"
 
 # How long to wait for another package manager (often a fresh machine's automatic updates).
 lock_wait_seconds="${HUSHWELL_APT_LOCK_WAIT:-300}"

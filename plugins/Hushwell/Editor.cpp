@@ -1,23 +1,26 @@
 #include "plugins/Hushwell/Editor.h"
 
+#include "gui/I18n.h"
 #include "gui/zirivirez/Resources.h"
 #include "plugins/Hushwell/EditorTheme.h"
+#include "plugins/Hushwell/Parameters.h"
 #include "plugins/Hushwell/Processor.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
 
 namespace tamo::plugins::hushwell
 {
 Editor::Editor (Processor& processorToUse)
     : gui::EditorShell (processorToUse, makeTheme(), 560, 480)
-    , front (*this, processorToUse, gui::zirivirez::loadData())
+    , front (*this, processorToUse, gui::zirivirez::loadData (skinResources()))
 {
     // Creation order is the z-order in the body: windows below, knobs above them.
     front.addGainReductionWindow ("gr", processorToUse.gainReductionDb);
     front.addLevelMetersWindow ("meters", &processorToUse.inputMeter, &processorToUse.outputMeter);
-    front.addKnob ("freq", "freq", "Frequency: Split-Frequenz 2-12 kHz").setTitleKey ("frequency");
-    front.addKnob ("threshold", "threshold", "Threshold: ab hier wird das Hoehen-Band abgesenkt (-60 bis 0 dB)")
-        .setTitleKey ("threshold");
-    front.addKnob ("range", "range", "Range: maximale Absenkung 0-24 dB").setTitleKey ("range");
-    front.addFooterToggle ("listen", "Listen: nur das bearbeitete Hoehen-Band abhoeren");
+    namespace tooltip = gui::i18n::tooltip;
+    front.addKnob (parameters::freq.id, parameters::freq.id, tooltip::frequency).setTitleKey ("frequency");
+    front.addKnob (parameters::threshold.id, parameters::threshold.id, tooltip::threshold).setTitleKey ("threshold");
+    front.addKnob (parameters::range.id, parameters::range.id, tooltip::range).setTitleKey ("range");
+    front.addFooterToggle (parameters::listen.id, tooltip::listen);
 }
 
 Editor::~Editor() = default;

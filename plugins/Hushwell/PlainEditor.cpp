@@ -1,19 +1,22 @@
 #include "plugins/Hushwell/PlainEditor.h"
 
+#include "gui/I18n.h"
 #include "plugins/Hushwell/EditorTheme.h"
+#include "plugins/Hushwell/Parameters.h"
 #include "plugins/Hushwell/Processor.h"
 
 namespace tamo::plugins::hushwell
 {
 PlainEditor::PlainEditor (Processor& processorToUse)
     : gui::EditorShell (processorToUse, makeTheme(), 560, 480)
-    , freqKnob (processorToUse.stateManager, "freq", "Frequency", theme, false, "Frequency: Split-Frequenz 2-12 kHz",
-                gui::Knob::Size::Large)
-    , thresholdKnob (processorToUse.stateManager, "threshold", "Threshold", theme, false,
-                     "Threshold: ab hier wird das Hoehen-Band abgesenkt (-60 bis 0 dB)", gui::Knob::Size::Large)
-    , rangeKnob (processorToUse.stateManager, "range", "Range", theme, false, "Range: maximale Absenkung 0-24 dB",
-                 gui::Knob::Size::Large)
-    , listenToggle (processorToUse.stateManager, "listen", "listen", "Listen: nur das bearbeitete Hoehen-Band abhoeren")
+    , freqKnob (processorToUse.stateManager, parameters::freq.id, parameters::freq.name, theme, false,
+                gui::i18n::tooltip::frequency, gui::Knob::Size::Large)
+    , thresholdKnob (processorToUse.stateManager, parameters::threshold.id, parameters::threshold.name, theme, false,
+                     gui::i18n::tooltip::threshold, gui::Knob::Size::Large)
+    , rangeKnob (processorToUse.stateManager, parameters::range.id, parameters::range.name, theme, false,
+                 gui::i18n::tooltip::range, gui::Knob::Size::Large)
+    , listenToggle (processorToUse.stateManager, parameters::listen.id, parameters::listen.id,
+                    gui::i18n::tooltip::listen)
 {
     // Three knobs in a row across the body, the switch centred below them (body coordinates).
     constexpr int knobWidth = 150;

@@ -1,6 +1,7 @@
 #include "plugins/Hushwell/Processor.h"
 #include "plugins/Hushwell/CreatedProcessorCapture.h"
 #include "plugins/Hushwell/Editor.h"
+#include "plugins/Hushwell/Parameters.h"
 
 #include "core/ParameterFactory.h"
 #include "dsp/AtomicExtremes.h"
@@ -30,13 +31,29 @@ core::PluginInfo Processor::makeInfo()
 
 std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::makeParameters()
 {
-    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (core::ParameterFactory::makeHz ("freq", "Frequency", 2000.0f, 12000.0f, 6000.0f));
-    parameters.push_back (core::ParameterFactory::makeDb ("threshold", "Threshold", -60.0f, 0.0f, -30.0f));
-    parameters.push_back (core::ParameterFactory::makeDb ("range", "Range", 0.0f, 24.0f, 12.0f));
-    parameters.push_back (
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ "listen", 1 }, "Listen", false));
-    return parameters;
+    // "bypass" is the base's own; the de-esser's follow it in the table's order.
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> list;
+    for (const auto& spec : parameters::all)
+    {
+        if (&spec == &parameters::bypass)
+            continue;
+        switch (spec.kind)
+        {
+            case ParameterKind::hertz:
+                list.push_back (
+                    core::ParameterFactory::makeHz (spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue));
+                break;
+            case ParameterKind::decibels:
+                list.push_back (
+                    core::ParameterFactory::makeDb (spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue));
+                break;
+            case ParameterKind::toggle:
+                list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{ spec.id, 1 }, spec.name,
+                                                                            spec.defaultValue >= 0.5f));
+                break;
+        }
+    }
+    return list;
 }
 
 std::vector<core::FactoryPreset> Processor::makeFactoryPresets()
@@ -68,19 +85,21 @@ std::vector<core::FactoryPreset> Processor::makeFactoryPresets()
 
     std::vector<core::FactoryPreset> presets;
     for (const auto& row : rows)
-        presets.push_back (
-            { row.name,
-              { { "freq", row.freq }, { "threshold", row.threshold }, { "range", row.range }, { "listen", 0.0f } } });
+        presets.push_back ({ row.name,
+                             { { parameters::freq.id, row.freq },
+                               { parameters::threshold.id, row.threshold },
+                               { parameters::range.id, row.range },
+                               { parameters::listen.id, 0.0f } } });
     return presets;
 }
 
 Processor::Processor()
     : core::ProcessorBase (makeInfo(), makeParameters(), makeFactoryPresets())
 {
-    freqValue = rawValue ("freq");
-    thresholdValue = rawValue ("threshold");
-    rangeValue = rawValue ("range");
-    listenValue = rawValue ("listen");
+    freqValue = rawValue (parameters::freq.id);
+    thresholdValue = rawValue (parameters::threshold.id);
+    rangeValue = rawValue (parameters::range.id);
+    listenValue = rawValue (parameters::listen.id);
 }
 
 Processor::~Processor() = default;

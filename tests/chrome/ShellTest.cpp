@@ -2,6 +2,7 @@
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/I18n.h"
 #include "gui/Typography.h"
 #include "support/Parameters.h"
 
@@ -331,11 +332,11 @@ TEST_F (ShellTest, TooltipsAndHelpModeRunThroughTheShell)
 
     editor->mouseEnter (test::mouseEvent (editor->rangeKnob, { 5, 5 }, { 5, 5 }));
     EXPECT_TRUE (layer.isVisible()) << "help mode shows it at once";
-    EXPECT_EQ (layer.getShownText(), "Range: maximale Absenkung 0-24 dB");
+    EXPECT_EQ (layer.getShownText(), tamo::gui::i18n::tooltip::range);
 
     editor->setLanguage (gui::i18n::Lang::english);
     editor->mouseEnter (test::mouseEvent (*editor->bottomBar.bypassToggle, { 5, 5 }, { 5, 5 }));
-    EXPECT_EQ (layer.getShownText(), "bypass: plugin klanglos durchschleifen");
+    EXPECT_EQ (layer.getShownText(), tamo::gui::i18n::tooltip::bypass);
     editor->mouseEnter (test::mouseEvent (editor->freqKnob, { 5, 5 }, { 5, 5 }));
     EXPECT_EQ (layer.getShownText(), "Frequency: split frequency 2-12 kHz");
 

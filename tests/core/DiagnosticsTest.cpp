@@ -47,7 +47,7 @@ juce::File logFileFor (const juce::File& appData, unsigned long pid)
     for (const auto& line : lines)
     {
         const auto message = line.fromFirstOccurrenceOf ("] ", false, false);
-        ctors += message == "processor CTOR Hushwell v1.1.2" ? 1 : 0;
+        ctors += message == "processor CTOR Hushwell v" HUSHWELL_VERSION ? 1 : 0;
         starts += message == "=== session start ===" ? 1 : 0;
         prepareOk = prepareOk || message == "prepareToPlay sr=48000 block=512";
         formatOk = formatOk && line.length() > 20 && line[2] == ':' && line[5] == ':' && line[8] == '.'

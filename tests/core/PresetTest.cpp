@@ -402,10 +402,10 @@ TEST_F (PresetFixture, SurvivesMutatedFiles)
         const bool ok = presets.loadPreset ("Mutant");
         EXPECT_EQ (listed, ok) << text;
         loaded += ok ? 1 : 0;
-        for (const char* id : { "freq", "threshold", "range", "listen" })
+        for (const auto& expected : tamo::test::expectedParameters)
         {
-            auto* parameter = processor.stateManager.apvts.getParameter (id);
-            EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f) << id << " " << text;
+            auto* parameter = processor.stateManager.apvts.getParameter (expected.id);
+            EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f) << expected.id << " " << text;
         }
     }
     EXPECT_GT (loaded, 0);

@@ -1,5 +1,7 @@
 #include "core/Diagnostics.h"
+#include "plugins/Hushwell/Parameters.h"
 #include "plugins/Hushwell/Processor.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -169,28 +171,44 @@ TEST (ProcessorBase, AnswersTheHostsFixedQuestions)
     EXPECT_EQ (processor.getLatencySamples(), 0);
 }
 
-TEST (HushwellProcessor, PublishesFiveParametersWithNamesAndDefaultTexts)
+TEST (HushwellProcessor, PublishesFiveParametersWithNamesRangesAndDefaultTexts)
 {
     Processor processor;
-    struct Expected
-    {
-        const char* id;
-        const char* name;
-        const char* defaultText;
-    };
-    const Expected expected[] = {
-        { "bypass", "Bypass", "Off" },   { "freq", "Frequency", "6.0 kHz" }, { "threshold", "Threshold", "-30.0 dB" },
-        { "range", "Range", "12.0 dB" }, { "listen", "Listen", "Off" },
-    };
-
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 5);
+    ASSERT_EQ ((size_t) parameters.size(), tamo::test::expectedParameterCount);
     for (int i = 0; i < parameters.size(); ++i)
     {
+        const auto& expected = tamo::test::expectedParameters[i];
+        SCOPED_TRACE (expected.id);
         auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*parameters[i]);
-        EXPECT_EQ (parameter.getParameterID(), expected[i].id);
-        EXPECT_EQ (parameter.getName (64), expected[i].name);
-        EXPECT_EQ (parameter.getCurrentValueAsText(), expected[i].defaultText) << expected[i].id;
+        EXPECT_EQ (parameter.getParameterID(), expected.id);
+        EXPECT_EQ (parameter.getName (64), expected.name);
+        EXPECT_EQ (parameter.getCurrentValueAsText(), expected.defaultText);
         EXPECT_EQ (parameter.getVersionHint(), 1);
+        EXPECT_EQ (parameter.getNormalisableRange().start, expected.minimum);
+        EXPECT_EQ (parameter.getNormalisableRange().end, expected.maximum);
+        EXPECT_EQ (parameter.convertFrom0to1 (parameter.getDefaultValue()), expected.defaultValue);
     }
+}
+
+// The product's table feeds what the processor cannot say itself: the units of the renderer's
+// help and of the LV2 ports.
+TEST (HushwellProcessor, ParameterTableHoldsTheExpectedParametersAndUnits)
+{
+    namespace parameters = tamo::plugins::hushwell::parameters;
+    ASSERT_EQ (std::size (parameters::all), tamo::test::expectedParameterCount);
+    for (size_t i = 0; i < tamo::test::expectedParameterCount; ++i)
+    {
+        const auto& expected = tamo::test::expectedParameters[i];
+        const auto& spec = parameters::all[i];
+        SCOPED_TRACE (expected.id);
+        EXPECT_STREQ (spec.id, expected.id);
+        EXPECT_STREQ (spec.name, expected.name);
+        EXPECT_EQ (spec.minimum, expected.minimum);
+        EXPECT_EQ (spec.maximum, expected.maximum);
+        EXPECT_EQ (spec.defaultValue, expected.defaultValue);
+        EXPECT_STREQ (spec.unit, expected.unit);
+        EXPECT_EQ (parameters::find (expected.id), &spec);
+    }
+    EXPECT_EQ (parameters::find ("gain"), nullptr);
 }

@@ -175,8 +175,8 @@ TEST (StateManager, SurvivesMutatedBlobs)
     const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     std::printf ("%zu mutated states handled in %.1f ms\n", mutations.size(), elapsed);
 
-    for (const char* id : { "freq", "threshold", "range", "listen", "bypass" })
-        EXPECT_TRUE (std::isfinite (plainValue (target, id))) << id;
+    for (const auto& parameter : tamo::test::expectedParameters)
+        EXPECT_TRUE (std::isfinite (plainValue (target, parameter.id))) << parameter.id;
 }
 
 TEST (StateBlobCheck, RefusesImplausibleCountsAndNesting)

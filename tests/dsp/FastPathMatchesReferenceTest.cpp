@@ -22,6 +22,13 @@ const SettingsCase settingsCases[] = {
     { "no range, then bypass", { 7500.0f, -60.0f, 0.0f, false, false }, { 7500.0f, -60.0f, 0.0f, false, true } },
 };
 
+// The reference is exact (double precision throughout). Besides the fast log2/exp2, the product's
+// 30 ms listen and bypass ramps step in single precision and drift from the exact line by up to
+// 4e-5 at 96 kHz and 5e-5 at 192 kHz; crossfading a clipped square (peak 1.5) with its all-pass
+// version, up to 3 apart, that is 1.6e-4 at most.
+constexpr float outputTolerance = 2.0e-4f;
+constexpr float gainToleranceDb = 0.01f;
+
 enum class Blocks
 {
     single,
@@ -127,7 +134,7 @@ class FastPathMatchesReference : public ::testing::TestWithParam<std::tuple<doub
 {
 };
 
-TEST_P (FastPathMatchesReference, OutputWithin1e4AndGainWithinHundredthDb)
+TEST_P (FastPathMatchesReference, OutputWithin2e4AndGainWithinHundredthDb)
 {
     const auto [sampleRate, signal] = GetParam();
     const auto input = makeSignal (signal, sampleRate);
@@ -137,20 +144,20 @@ TEST_P (FastPathMatchesReference, OutputWithin1e4AndGainWithinHundredthDb)
         {
             SCOPED_TRACE (juce::String (settings.name) + ", blocks " + juce::String ((int) blocks));
             const auto deviation = compare (input, sampleRate, settings, blocks);
-            EXPECT_LE (deviation.output, 1.0e-4f);
-            EXPECT_LE (deviation.gainDb, 0.01f);
+            EXPECT_LE (deviation.output, outputTolerance);
+            EXPECT_LE (deviation.gainDb, gainToleranceDb);
         }
 }
 
-TEST (FastPathMatchesReferenceInPeakMode, OutputWithin1e4AndGainWithinHundredthDb)
+TEST (FastPathMatchesReferenceInPeakMode, OutputWithin2e4AndGainWithinHundredthDb)
 {
     const auto input = makeSignal (Signal::noiseBursts, 48000.0);
     for (const auto& settings : settingsCases)
     {
         SCOPED_TRACE (settings.name);
         const auto deviation = compare (input, 48000.0, settings, Blocks::small, false);
-        EXPECT_LE (deviation.output, 1.0e-4f);
-        EXPECT_LE (deviation.gainDb, 0.01f);
+        EXPECT_LE (deviation.output, outputTolerance);
+        EXPECT_LE (deviation.gainDb, gainToleranceDb);
     }
 }
 

@@ -230,8 +230,10 @@ TEST_F (BrokenFaceTest, AnUnparsableLayoutKeepsThePlatesAndHidesTheControls)
 {
     const char broken[] = "{ \"design\": [701, 601], \"windows\": [ ";
     int size0 = 0, size1 = 0;
-    const auto* plate0 = gui::zirivirez::resources::getNamedResource ("plate0_jpg", size0);
-    const auto* plate1 = gui::zirivirez::resources::getNamedResource ("plate1_jpg", size1);
+    const auto* plate0 =
+        gui::zirivirez::resources::getNamedResource (plugins::hushwell::skinResources(), "plate0_jpg", size0);
+    const auto* plate1 =
+        gui::zirivirez::resources::getNamedResource (plugins::hushwell::skinResources(), "plate1_jpg", size1);
     auto data = gui::zirivirez::loadData (plate0, size0, plate1, size1, broken, (int) sizeof (broken) - 1);
     EXPECT_TRUE (data.error.isNotEmpty());
     buildAndPaint (std::move (data));
@@ -240,7 +242,7 @@ TEST_F (BrokenFaceTest, AnUnparsableLayoutKeepsThePlatesAndHidesTheControls)
 
 TEST_F (BrokenFaceTest, WindowsAndKnobsMissingFromTheLayoutAreBuiltWithoutGeometry)
 {
-    auto data = gui::zirivirez::loadData();
+    auto data = gui::zirivirez::loadData (plugins::hushwell::skinResources());
     data.layout.windows.clear();
     data.layout.knobs.clear();
     data.layout.footerItems.clear();
@@ -253,7 +255,8 @@ TEST_F (BrokenFaceTest, WindowsAndKnobsMissingFromTheLayoutAreBuiltWithoutGeomet
 TEST_F (BrokenFaceTest, AnUndecodablePlateFallsBackAndTheLayoutStillPlacesTheControls)
 {
     int layoutSize = 0;
-    const auto* layout = gui::zirivirez::resources::getNamedResource ("layout_json", layoutSize);
+    const auto* layout =
+        gui::zirivirez::resources::getNamedResource (plugins::hushwell::skinResources(), "layout_json", layoutSize);
     const char notJpeg[] = "this is not a picture";
     auto data =
         gui::zirivirez::loadData (notJpeg, (int) sizeof (notJpeg), notJpeg, (int) sizeof (notJpeg), layout, layoutSize);

@@ -2,6 +2,7 @@
 
 #include "gui/zirivirez/Layout.h"
 #include "gui/zirivirez/Resources.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +12,10 @@ namespace tamo::test
 /** The embedded layout, and small layouts of a test's own with one window at 1:1 scale. */
 struct WindowLayouts
 {
-    static gui::zirivirez::Layout embedded() { return gui::zirivirez::loadData().layout; }
+    static gui::zirivirez::Layout embedded()
+    {
+        return gui::zirivirez::loadData (plugins::hushwell::skinResources()).layout;
+    }
 
     /** A layout whose only window has the given JSON body (id and box added); design = base. */
     static gui::zirivirez::Layout withWindow (const juce::String& id, const juce::String& windowBody)

@@ -1,5 +1,6 @@
 #include "gui/Knob.h"
 #include "GuiTestSupport.h"
+#include "gui/I18n.h"
 #include "gui/LookAndFeel.h"
 #include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
@@ -52,12 +53,7 @@ protected:
 
     tamo::plugins::hushwell::Processor processor;
     Theme theme = tamo::plugins::hushwell::makeTheme();
-    Knob knob{ processor.stateManager,
-               "threshold",
-               "Threshold",
-               theme,
-               false,
-               "Threshold: ab hier wird das Hoehen-Band abgesenkt (-60 bis 0 dB)",
+    Knob knob{ processor.stateManager, "threshold", "Threshold", theme, false, tamo::gui::i18n::tooltip::threshold,
                Knob::Size::Large };
 };
 } // namespace
@@ -78,8 +74,7 @@ TEST_F (KnobTest, ConstructionStoresCaptionTooltipAndSliderSettings)
     EXPECT_NE (knob.getValueChip(), nullptr);
     for (juce::Component* c :
          { static_cast<juce::Component*> (&knob), static_cast<juce::Component*> (&knob.getSlider()) })
-        EXPECT_EQ (c->getProperties()["tamoTooltip"].toString(),
-                   "Threshold: ab hier wird das Hoehen-Band abgesenkt (-60 bis 0 dB)");
+        EXPECT_EQ (c->getProperties()["tamoTooltip"].toString(), tamo::gui::i18n::tooltip::threshold);
 
     const auto rotary = knob.getSlider().getRotaryParameters();
     EXPECT_NEAR (rotary.startAngleRadians, 3.9269909f, 1e-5f);

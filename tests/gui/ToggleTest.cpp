@@ -1,6 +1,7 @@
 #include "gui/Toggle.h"
 #include "GuiTestSupport.h"
 #include "gui/BottomBar.h"
+#include "gui/I18n.h"
 #include "gui/LookAndFeel.h"
 #include "gui/RoundToggle.h"
 #include "gui/TooltipLayer.h"
@@ -56,10 +57,10 @@ public:
 
 TEST_F (ToggleTest, ToggleClicksSetTheParameterAsUndoableGestures)
 {
-    Toggle listen (processor.stateManager, "listen", "Listen", "Listen: nur das bearbeitete Hoehen-Band abhoeren");
+    Toggle listen (processor.stateManager, "listen", "Listen", tamo::gui::i18n::tooltip::listen);
     listen.setBounds (0, 0, 80, 24);
     EXPECT_TRUE (listen.isAttached());
-    EXPECT_EQ (listen.getProperties()["tamoTooltip"].toString(), "Listen: nur das bearbeitete Hoehen-Band abhoeren");
+    EXPECT_EQ (listen.getProperties()["tamoTooltip"].toString(), tamo::gui::i18n::tooltip::listen);
 
     listen.triggerClick();
     pumpMessages (120);
@@ -181,7 +182,7 @@ TEST_F (ToggleTest, FooterHoldsTheBypassSwitchAndTheSkinsToggle)
     // What the skin does when it takes the footer over.
     footer.bypassToggle->invisible = true;
     footer.setSkinLayout ({ 20, 6, 32, 32 });
-    Toggle listen (processor.stateManager, "listen", "Listen", "Listen: nur das bearbeitete Hoehen-Band abhoeren");
+    Toggle listen (processor.stateManager, "listen", "Listen", tamo::gui::i18n::tooltip::listen);
     footer.addAndMakeVisible (listen);
     listen.setBounds (480, 6, 60, 32);
 
@@ -217,7 +218,7 @@ TEST_F (ToggleTest, BypassTooltipIsGermanInEveryLanguage)
         layer.componentEntered (*footer.bypassToggle);
         pumpMessages (400);
         ASSERT_TRUE (layer.isVisible());
-        EXPECT_EQ (layer.getShownText(), "bypass: plugin klanglos durchschleifen");
+        EXPECT_EQ (layer.getShownText(), tamo::gui::i18n::tooltip::bypass);
         EXPECT_EQ (layer.getBottom(), 436 + footer.bypassToggle->getY() - 4) << "shown above the switch";
         layer.componentLeftOrPressed();
         pumpMessages (200);

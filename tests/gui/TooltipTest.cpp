@@ -10,13 +10,13 @@ using tamo::test::pumpMessages;
 
 TEST (I18n, TranslatesByExactGermanKeyAndPassesUnknownKeysThrough)
 {
-    const juce::String frequency ("Frequency: Split-Frequenz 2-12 kHz");
+    const juce::String frequency (tamo::gui::i18n::tooltip::frequency);
     EXPECT_EQ (i18n::translate (i18n::Lang::deutsch, frequency), frequency);
     EXPECT_EQ (i18n::translate (i18n::Lang::english, frequency), "Frequency: split frequency 2-12 kHz");
     EXPECT_EQ (i18n::translate (i18n::Lang::turkish, frequency),
                juce::String::fromUTF8 ("Frequency: ay\xc4\xb1rma frekans\xc4\xb1 2-12 kHz"));
 
-    const juce::String listen ("Listen: nur das bearbeitete Hoehen-Band abhoeren");
+    const juce::String listen (tamo::gui::i18n::tooltip::listen);
     EXPECT_EQ (i18n::translate (i18n::Lang::deutsch, listen),
                juce::String::fromUTF8 ("Listen: nur das bearbeitete H\xc3\xb6hen-Band abh\xc3\xb6ren"));
     EXPECT_EQ (i18n::translate (i18n::Lang::turkish, listen),
@@ -28,7 +28,7 @@ TEST (I18n, TranslatesByExactGermanKeyAndPassesUnknownKeysThrough)
     EXPECT_EQ (i18n::translate (i18n::Lang::turkish, "samples"), juce::String::fromUTF8 ("\xc3\xb6rnek"));
     EXPECT_EQ (i18n::translate (static_cast<i18n::Lang> (7), "latency"), "latency");
 
-    const juce::String bypass ("bypass: plugin klanglos durchschleifen");
+    const juce::String bypass (tamo::gui::i18n::tooltip::bypass);
     for (auto lang : { i18n::Lang::english, i18n::Lang::deutsch, i18n::Lang::turkish })
     {
         EXPECT_EQ (i18n::translate (lang, bypass), bypass);
@@ -62,9 +62,9 @@ protected:
         middle.setBounds (200, 100, 60, 40);
         rightEdge.setBounds (530, 100, 30, 30);
         bottom.setBounds (100, 450, 40, 20);
-        middle.getProperties().set ("tamoTooltip", "Frequency: Split-Frequenz 2-12 kHz");
-        rightEdge.getProperties().set ("tamoTooltip", "Range: maximale Absenkung 0-24 dB");
-        bottom.getProperties().set ("tamoTooltip", "Range: maximale Absenkung 0-24 dB");
+        middle.getProperties().set ("tamoTooltip", tamo::gui::i18n::tooltip::frequency);
+        rightEdge.getProperties().set ("tamoTooltip", tamo::gui::i18n::tooltip::range);
+        bottom.getProperties().set ("tamoTooltip", tamo::gui::i18n::tooltip::range);
     }
 
     ~TooltipFixture() override { juce::ModifierKeys::currentModifiers = {}; }

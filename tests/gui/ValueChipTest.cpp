@@ -1,5 +1,6 @@
 #include "gui/ValueChip.h"
 #include "GuiTestSupport.h"
+#include "gui/I18n.h"
 #include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
 
@@ -92,7 +93,7 @@ protected:
 
     tamo::plugins::hushwell::Processor processor;
     Theme theme = tamo::plugins::hushwell::makeTheme();
-    ValueChip freqChip{ processor.stateManager, "freq", theme, "Frequency: Split-Frequenz 2-12 kHz" };
+    ValueChip freqChip{ processor.stateManager, "freq", theme, tamo::gui::i18n::tooltip::frequency };
     ValueChip thresholdChip{ processor.stateManager, "threshold", theme, {} };
 };
 } // namespace
@@ -104,7 +105,7 @@ TEST_F (ValueChipTest, UnknownIdGivesADisabledChip)
     chip.setBounds (0, 0, 80, 24);
     tamo::test::click (chip, { 10.0f, 10.0f });
     EXPECT_EQ (chip.getEditor(), nullptr);
-    EXPECT_EQ (freqChip.getProperties()["tamoTooltip"].toString(), "Frequency: Split-Frequenz 2-12 kHz");
+    EXPECT_EQ (freqChip.getProperties()["tamoTooltip"].toString(), tamo::gui::i18n::tooltip::frequency);
     EXPECT_FALSE (thresholdChip.getProperties().contains ("tamoTooltip"));
 }
 

@@ -147,7 +147,7 @@ TEST_P (HostedPlugin, IdentifiesItself)
     EXPECT_EQ (description->manufacturerName, "velmora");
     if (format->getName() == "VST3")
     {
-        EXPECT_EQ (description->version, "1.1.2");
+        EXPECT_EQ (description->version, HUSHWELL_VERSION);
     }
     EXPECT_FALSE (description->isInstrument);
     EXPECT_EQ (description->numInputChannels, 2);
@@ -163,8 +163,8 @@ TEST_P (HostedPlugin, ListsTheFiveParametersInOrderWithDefaultTexts)
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
 
-    const juce::StringArray names{ "Bypass", "Frequency", "Threshold", "Range", "Listen" };
-    const juce::StringArray texts{ "Off", "6.0 kHz", "-30.0 dB", "12.0 dB", "Off" };
+    const auto names = tamo::test::expectedParameterNames();
+    const auto texts = tamo::test::expectedDefaultTexts();
 
     juce::StringArray seenNames, seenTexts;
     for (auto* parameter : instance->getParameters())

@@ -1,4 +1,5 @@
 #include "plugins/Hushwell/Processor.h"
+#include "support/ExpectedParameters.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -113,16 +115,7 @@ TEST_F (Lv2Metadata, PluginIsACompressorUnderTheGplWithTheMakersAddress)
 
 TEST_F (Lv2Metadata, ParametersAreControlPortsAfterTheWrappersPortsWithRangesUnitsAndToggles)
 {
-    const struct
-    {
-        const char* symbol;
-        float minimum, maximum, defaultValue;
-        const char* unit; // nullptr: a toggle
-    } parameters[] = {
-        { "bypass", 0.0f, 1.0f, 0.0f, nullptr },     { "freq", 2000.0f, 12000.0f, 6000.0f, "hz" },
-        { "threshold", -60.0f, 0.0f, -30.0f, "db" }, { "range", 0.0f, 24.0f, 12.0f, "db" },
-        { "listen", 0.0f, 1.0f, 0.0f, nullptr },
-    };
+    const auto& parameters = tamo::test::expectedParameters;
 
     // The entry point counts on this layout: four audio ports, then the wrapper's sequence in and
     // out, latency, free wheeling and enabled (index 8), then the parameters in the processor's order.
@@ -138,8 +131,8 @@ TEST_F (Lv2Metadata, ParametersAreControlPortsAfterTheWrappersPortsWithRangesUni
     uint32_t index = 9;
     for (const auto& p : parameters)
     {
-        SCOPED_TRACE (p.symbol);
-        LilvNode* symbol = lilv_new_string (world, p.symbol);
+        SCOPED_TRACE (p.id);
+        LilvNode* symbol = lilv_new_string (world, p.id);
         const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
         lilv_node_free (symbol);
         ASSERT_NE (port, nullptr);
@@ -162,11 +155,15 @@ TEST_F (Lv2Metadata, ParametersAreControlPortsAfterTheWrappersPortsWithRangesUni
 
         LilvNode* unitPredicate = uri (std::string (units) + "unit");
         LilvNodes* unitsGiven = lilv_port_get_value (plugin, port, unitPredicate);
-        if (p.unit != nullptr)
+        if (*p.unit != 0)
         {
+            // LV2's unit names are the units in lower case: units:hz, units:db.
+            std::string unitName (p.unit);
+            for (auto& c : unitName)
+                c = (char) std::tolower ((unsigned char) c);
             ASSERT_EQ (lilv_nodes_size (unitsGiven), 1u);
             EXPECT_EQ (std::string (lilv_node_as_uri (lilv_nodes_get_first (unitsGiven))),
-                       std::string (units) + p.unit);
+                       std::string (units) + unitName);
         }
         else
         {

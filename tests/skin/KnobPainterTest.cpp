@@ -1,6 +1,7 @@
 #include "gui/zirivirez/KnobPainter.h"
 #include "gui/zirivirez/PresetTextSkin.h"
 #include "gui/zirivirez/Resources.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ const juce::Colour background (0xff808080);
 
 struct KnobFixture
 {
-    Layout layout = loadData().layout;
+    Layout layout = loadData (tamo::plugins::hushwell::skinResources()).layout;
     KnobSpec spec = layout.knobs.at (1);
     juce::Point<float> centre{ 65.0f, 65.0f };
 

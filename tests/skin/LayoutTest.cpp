@@ -198,7 +198,12 @@ TEST (LayoutTest, MalformedDocumentsGiveAnErrorAndDefaults)
         EXPECT_TRUE (layout.raw.isVoid());
     }
 
-    EXPECT_NO_FATAL_FAILURE (parseLayout ("{", nullptr));
+    // Without a place for the message, a broken text gives the same empty layout.
+    const auto unreported = parseLayout ("{", nullptr);
+    EXPECT_TRUE (unreported.raw.isVoid());
+    EXPECT_TRUE (unreported.knobs.empty());
+    EXPECT_EQ (unreported.design, juce::Point<float>());
+    EXPECT_EQ (unreported.preset.id, "");
 }
 
 TEST (LayoutTest, HugeNumbersAndMissingSizes)

@@ -1,8 +1,15 @@
 #include "gui/zirivirez/Resources.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
 
 #include <gtest/gtest.h>
 
 using namespace tamo::gui::zirivirez;
+
+namespace
+{
+/** The product's table, as the editor hands it to the skin. */
+const ResourceTable& table() { return tamo::plugins::hushwell::skinResources(); }
+} // namespace
 
 TEST (ResourcesTest, TableLookUps)
 {
@@ -11,22 +18,31 @@ TEST (ResourcesTest, TableLookUps)
     EXPECT_EQ (resources::nameHash ("layout_json"), 2011305181);
 
     int size = -1;
-    EXPECT_NE (resources::getNamedResource ("plate0_jpg", size), nullptr);
+    EXPECT_NE (resources::getNamedResource (table(), "plate0_jpg", size), nullptr);
     EXPECT_GT (size, 100000);
-    EXPECT_EQ (resources::getNamedResource ("Plate0_jpg", size), nullptr);
+    EXPECT_EQ (resources::getNamedResource (table(), "Plate0_jpg", size), nullptr);
     EXPECT_EQ (size, 0);
-    EXPECT_EQ (resources::getNamedResource ("", size), nullptr);
-    EXPECT_EQ (resources::getNamedResource (nullptr, size), nullptr);
+    EXPECT_EQ (resources::getNamedResource (table(), "", size), nullptr);
+    EXPECT_EQ (resources::getNamedResource (table(), nullptr, size), nullptr);
 
-    EXPECT_STREQ (resources::getNamedResourceOriginalFilename ("layout_json"), "layout.json");
-    EXPECT_EQ (resources::getNamedResourceOriginalFilename ("layout.json"), nullptr);
-    EXPECT_EQ (resources::names(), juce::StringArray ({ "plate0_jpg", "plate1_jpg", "layout_json" }));
-    EXPECT_EQ (resources::originalFilenames(), juce::StringArray ({ "plate0.jpg", "plate1.jpg", "layout.json" }));
+    EXPECT_STREQ (resources::getNamedResourceOriginalFilename (table(), "layout_json"), "layout.json");
+    EXPECT_EQ (resources::getNamedResourceOriginalFilename (table(), "layout.json"), nullptr);
+    EXPECT_EQ (resources::names (table()), juce::StringArray ({ "plate0_jpg", "plate1_jpg", "layout_json" }));
+    EXPECT_EQ (resources::originalFilenames (table()),
+               juce::StringArray ({ "plate0.jpg", "plate1.jpg", "layout.json" }));
+
+    // A skin handed no table finds nothing and says what is missing.
+    const ResourceTable none;
+    EXPECT_EQ (resources::getNamedResource (none, "plate0_jpg", size), nullptr);
+    EXPECT_EQ (size, 0);
+    EXPECT_EQ (resources::getNamedResourceOriginalFilename (none, "layout_json"), nullptr);
+    EXPECT_TRUE (resources::names (none).isEmpty());
+    EXPECT_EQ (loadData (none).error, "layout.json not embedded");
 }
 
 TEST (ResourcesTest, EmbeddedDataLoadsCleanly)
 {
-    auto data = loadData();
+    auto data = loadData (table());
     EXPECT_TRUE (data.error.isEmpty()) << data.error;
     EXPECT_EQ (data.plate0.getBounds(), juce::Rectangle<int> (0, 0, 1402, 1202));
     EXPECT_EQ (data.plate1.getBounds(), juce::Rectangle<int> (0, 0, 1402, 1202));
@@ -37,8 +53,8 @@ TEST (ResourcesTest, EmbeddedDataLoadsCleanly)
 TEST (ResourcesTest, MissingOrBrokenResourcesAreReported)
 {
     int plateSize = 0, layoutSize = 0;
-    auto* plate = resources::getNamedResource ("plate0_jpg", plateSize);
-    auto* layout = resources::getNamedResource ("layout_json", layoutSize);
+    auto* plate = resources::getNamedResource (table(), "plate0_jpg", plateSize);
+    auto* layout = resources::getNamedResource (table(), "layout_json", layoutSize);
     const char garbage[] = "not a picture at all";
     const char brokenLayout[] = "{\"design\": ";
 
@@ -75,15 +91,15 @@ TEST (ResourcesTest, MissingOrBrokenResourcesAreReported)
 TEST (ResourcesTest, PlatesDifferOnlyInsideTheStateBoxes)
 {
     int size0 = 0, size1 = 0;
-    auto* bytes0 = resources::getNamedResource ("plate0_jpg", size0);
-    auto* bytes1 = resources::getNamedResource ("plate1_jpg", size1);
+    auto* bytes0 = resources::getNamedResource (table(), "plate0_jpg", size0);
+    auto* bytes1 = resources::getNamedResource (table(), "plate1_jpg", size1);
     juce::JPEGImageFormat jpeg;
     juce::MemoryInputStream stream0 (bytes0, (size_t) size0, false), stream1 (bytes1, (size_t) size1, false);
     auto plate0 = jpeg.decodeImage (stream0);
     auto plate1 = jpeg.decodeImage (stream1);
     ASSERT_TRUE (plate0.isValid() && plate1.isValid());
 
-    auto layout = loadData().layout;
+    auto layout = loadData (table()).layout;
     std::vector<juce::Rectangle<int>> boxes;
     for (auto* item : { &layout.a, &layout.b, &layout.undo, &layout.redo, &layout.help, &layout.power })
         boxes.push_back ((item->stateBox * 2.0f).toNearestInt());
@@ -123,7 +139,7 @@ TEST (ResourcesTest, PlatesAreBaselineJpegsWithFullResolutionChroma)
     for (auto* name : { "plate0_jpg", "plate1_jpg" })
     {
         int size = 0;
-        auto* bytes = reinterpret_cast<const juce::uint8*> (resources::getNamedResource (name, size));
+        auto* bytes = reinterpret_cast<const juce::uint8*> (resources::getNamedResource (table(), name, size));
         ASSERT_NE (bytes, nullptr);
         ASSERT_GT (size, 4);
         EXPECT_EQ (bytes[0], 0xff);

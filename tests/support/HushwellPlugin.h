@@ -4,6 +4,8 @@
 // installed beside it (an LV2 host sees every bundle of the system's folders), so the plug-in is
 // picked by its identity, never taken as the first one found.
 
+#include "support/ExpectedParameters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -81,6 +83,23 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& 
         if (parameter->getName (64) == name)
             return parameter;
     return nullptr;
+}
+
+/** The parameters' names, and their texts at the defaults, in the host's order. */
+inline juce::StringArray expectedParameterNames()
+{
+    juce::StringArray names;
+    for (const auto& parameter : expectedParameters)
+        names.add (parameter.name);
+    return names;
+}
+
+inline juce::StringArray expectedDefaultTexts()
+{
+    juce::StringArray texts;
+    for (const auto& parameter : expectedParameters)
+        texts.add (parameter.defaultText);
+    return texts;
 }
 
 /** White noise at a level, the same on every platform and in every run (a fixed seed). */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ExpectedParameters.h"
+
 #include "core/ProcessorBase.h"
 
 namespace tamo::test

@@ -294,12 +294,11 @@ bool writeTooltips (const Theme& theme, LookAndFeel& look, const juce::File& fol
     {
         Canvas canvas (theme, look, 560, 230);
         auto& frequency = canvas.place (std::make_unique<juce::Component>(), { 60, 20, 80, 40 });
-        frequency.getProperties().set ("tamoTooltip", "Frequency: Split-Frequenz 2-12 kHz");
+        frequency.getProperties().set ("tamoTooltip", tamo::gui::i18n::tooltip::frequency);
         auto& threshold = canvas.place (std::make_unique<juce::Component>(), { 380, 20, 80, 40 });
-        threshold.getProperties().set ("tamoTooltip",
-                                       "Threshold: ab hier wird das Hoehen-Band abgesenkt (-60 bis 0 dB)");
+        threshold.getProperties().set ("tamoTooltip", tamo::gui::i18n::tooltip::threshold);
         auto& listen = canvas.place (std::make_unique<juce::Component>(), { 220, 190, 80, 30 });
-        listen.getProperties().set ("tamoTooltip", "Listen: nur das bearbeitete Hoehen-Band abhoeren");
+        listen.getProperties().set ("tamoTooltip", tamo::gui::i18n::tooltip::listen);
 
         canvas.extraPaint =
             [theme, targets = std::vector<juce::Component*> ({ &frequency, &threshold, &listen })] (juce::Graphics& g)

@@ -9,6 +9,7 @@
 #include "core/NumberText.h"
 #include "core/Platform.h"
 #include "core/XmlTextCheck.h"
+#include "plugins/Hushwell/Parameters.h"
 #include "plugins/Hushwell/Processor.h"
 
 #include <algorithm>
@@ -21,7 +22,13 @@ namespace tamo::tools
 {
 namespace
 {
-juce::String unitOf (const juce::String& id) { return id == "freq" ? "Hz" : "dB"; }
+namespace parameters = plugins::hushwell::parameters;
+
+juce::String unitOf (const juce::String& id)
+{
+    const auto* spec = parameters::find (id);
+    return spec != nullptr ? spec->unit : "";
+}
 
 juce::String formatNumber (float value)
 {
@@ -472,12 +479,12 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     processor.prepareToPlay (result.sampleRate, options.blockSize);
 
     const auto& tree = processor.stateManager.apvts;
-    result.splitHz = tree.getRawParameterValue ("freq")->load();
+    result.splitHz = tree.getRawParameterValue (parameters::freq.id)->load();
     result.splitHzUsed = plugins::hushwell::Processor::splitCornerFor (result.splitHz, result.sampleRate);
-    result.thresholdDb = tree.getRawParameterValue ("threshold")->load();
-    result.rangeDb = tree.getRawParameterValue ("range")->load();
-    result.listen = tree.getRawParameterValue ("listen")->load() > 0.5f;
-    result.bypass = tree.getRawParameterValue ("bypass")->load() >= 0.5f;
+    result.thresholdDb = tree.getRawParameterValue (parameters::threshold.id)->load();
+    result.rangeDb = tree.getRawParameterValue (parameters::range.id)->load();
+    result.listen = tree.getRawParameterValue (parameters::listen.id)->load() > 0.5f;
+    result.bypass = tree.getRawParameterValue (parameters::bypass.id)->load() >= 0.5f;
     result.presetName = processor.presetManager.currentPresetName;
     if (result.splitWasClamped())
         result.notes.add ("freq " + juce::String (result.splitHz, 0) + " Hz is above 0.49 x the sample rate of "

@@ -157,7 +157,8 @@ int main()
         checks.expect (juce::File (Diagnostics::instance().getLogPath()) == log,
                        "log path " + log.getFullPathName().toStdString());
         checks.expect (log.loadFileAsString().contains ("=== session start ==="), "the log starts a session");
-        checks.expect (log.loadFileAsString().contains ("] processor CTOR Hushwell v1.1.2"), "and names the processor");
+        checks.expect (log.loadFileAsString().contains ("] processor CTOR Hushwell v" HUSHWELL_VERSION),
+                       "and names the processor");
         // The watchdog thread writes its first line itself, a moment after the processor starts it.
         bool watchdogStarted = false;
         for (int attempt = 0; attempt < 100 && ! watchdogStarted; ++attempt)

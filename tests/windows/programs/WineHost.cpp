@@ -122,7 +122,8 @@ int runChecks (const juce::File& module, const juce::File& dataDir)
     checks.expect (description.name == "Hushwell", "name Hushwell: " + description.name.toStdString());
     checks.expect (description.manufacturerName == "velmora",
                    "vendor velmora: " + description.manufacturerName.toStdString());
-    checks.expect (description.version == "1.1.2", "version 1.1.2: " + description.version.toStdString());
+    checks.expect (description.version == HUSHWELL_VERSION,
+                   std::string ("version ") + HUSHWELL_VERSION + ": " + description.version.toStdString());
     checks.expect (description.category == "Fx|Dynamics",
                    "category Fx|Dynamics: " + description.category.toStdString());
     checks.expect (! description.isInstrument && description.numInputChannels == 2
@@ -142,8 +143,8 @@ int runChecks (const juce::File& module, const juce::File& dataDir)
         return checks.finish();
 
     {
-        const juce::StringArray names{ "Bypass", "Frequency", "Threshold", "Range", "Listen" };
-        const juce::StringArray texts{ "Off", "6.0 kHz", "-30.0 dB", "12.0 dB", "Off" };
+        const auto names = tamo::test::expectedParameterNames();
+        const auto texts = tamo::test::expectedDefaultTexts();
         juce::StringArray seenNames, seenTexts;
         for (auto* parameter : instance->getParameters())
         {
@@ -235,7 +236,8 @@ int runChecks (const juce::File& module, const juce::File& dataDir)
         const auto appData = juce::SystemStats::getEnvironmentVariable ("APPDATA", {});
         const auto log = juce::File (appData).getChildFile ("Tamo Audio\\diag\\Hushwell-"
                                                             + juce::String ((int) GetCurrentProcessId()) + ".log");
-        checks.expect (log.existsAsFile() && log.loadFileAsString().contains ("processor CTOR Hushwell v1.1.2"),
+        checks.expect (log.existsAsFile()
+                           && log.loadFileAsString().contains ("processor CTOR Hushwell v" HUSHWELL_VERSION),
                        "the plug-in's log " + log.getFullPathName().toStdString());
     }
 
