@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- app:"; cat "$work/app.log" 2>/dev/null; echo "--- ports:"; jack_lsp -c 2>&1; exit 1; }
+. "$(dirname "$0")/../support/dummy_jack.sh"
 
 # JUCE opens libjack only when it looks for JACK devices: the app must start without it.
 if readelf -d "$app" | grep -q 'NEEDED.*libjack'; then
@@ -31,16 +32,7 @@ fi
 export HOME="$work/home" APPDATA="$work/appdata"
 mkdir -p "$HOME/.config" "$APPDATA"
 
-# A server of this test's own: no other JACK user is disturbed, none is joined by mistake.
-export JACK_DEFAULT_SERVER="hushwell-standalone-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" -S -d dummy -r 48000 -p 512 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-tries=0
-until jack_lsp >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -le 50 ] || { cat "$work/jackd.log"; fail "the dummy JACK server did not start"; }
-    sleep 0.2
-done
+start_dummy_jack "hushwell-standalone-$$" -C 2 -P 2
 
 # The app's own settings file, as its audio settings dialog leaves it: JACK, with the server's
 # "system" ports as input and output, and the input not muted (the app mutes it by default against
@@ -113,18 +105,9 @@ echo "ok: the app joined the server's ports; the inputs are disconnected by name
 
 "$demo" "$work/demo.wav" >/dev/null || fail "no demo signal"
 "$renderer" --block 512 "$work/demo.wav" "$work/rendered.wav" >/dev/null || fail "the renderer failed"
-# On a busy machine (or without real-time scheduling) the server reports late cycles (xruns), which
-# may cost the recording some of the app's output: a recording that then differs is made again.
-for attempt in 1 2 3 4 5; do
-    # The app restarts its callback from its message thread when its ports are connected: 2 s for that.
-    "$loop" "$work/demo.wav" "$work/app-out.wav" "Hushwell:in_1,Hushwell:in_2" "Hushwell:out_1,Hushwell:out_2" 2000
-    code=$?
-    [ "$code" -eq 0 ] || [ "$code" -eq 3 ] || fail "the demo signal did not pass through the app"
-    "$compare" compare "$work/app-out.wav" "$work/rendered.wav" && break
-    [ "$code" -eq 3 ] || fail "the app's output differs from the renderer's"
-    [ "$attempt" -lt 5 ] || fail "the app's output differs from the renderer's in every recording, each with xruns"
-    echo "the recording had xruns and differs: recording again (attempt $attempt)"
-done
+# The app restarts its callback from its message thread when its ports are connected: 2 s for that.
+record_equal_to "$loop" "$compare" "the app" "$work/demo.wav" "$work/app-out.wav" "$work/rendered.wav" \
+    "Hushwell:in_1,Hushwell:in_2" "Hushwell:out_1,Hushwell:out_2" 2000
 echo "ok: through the app, in the same JACK cycle, the demo signal equals the renderer's output"
 
 # Closed as a window manager closes it: the app quits with status 0, saves its settings, and its

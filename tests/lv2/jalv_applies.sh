@@ -22,22 +22,14 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- jalv:"; cat "$work/jalv.log" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/../support/dummy_jack.sh"
 
 export HOME="$work/home" APPDATA="$work/appdata"
 mkdir -p "$HOME/.lv2" "$APPDATA"
 cp -r "$bundle" "$HOME/.lv2/"
 export LV2_PATH="$HOME/.lv2"
 
-# A server of this test's own: no other JACK user is disturbed, none is joined by mistake.
-export JACK_DEFAULT_SERVER="hushwell-test-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" -S -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-tries=0
-until jack_lsp >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -le 50 ] || { cat "$work/jackd.log"; fail "the dummy JACK server did not start"; }
-    sleep 0.2
-done
+start_dummy_jack "hushwell-test-$$"
 
 # jalv reads its commands from stdin: a pipe this script keeps open on descriptor 3.
 mkfifo "$work/commands"
@@ -99,17 +91,7 @@ inputs=$(ports input); outputs=$(ports output)
 "$demo" "$work/demo.wav" >/dev/null || fail "no demo signal"
 "$renderer" --block 512 --preset "Vocals - Male Strong" "$work/demo.wav" "$work/rendered.wav" >/dev/null \
     || fail "the renderer failed"
-# On a busy machine (or without real-time scheduling) the server reports late cycles (xruns), which
-# may cost the recording some of jalv's output: a recording that then differs is made again.
-for attempt in 1 2 3 4 5; do
-    "$loop" "$work/demo.wav" "$work/jalv-out.wav" "$inputs" "$outputs"
-    code=$?
-    [ "$code" -eq 0 ] || [ "$code" -eq 3 ] || fail "the demo signal did not pass through jalv"
-    "$compare" compare "$work/jalv-out.wav" "$work/rendered.wav" && break
-    [ "$code" -eq 3 ] || fail "jalv's output differs from the renderer's"
-    [ "$attempt" -lt 5 ] || fail "jalv's output differs from the renderer's in every recording, each with xruns"
-    echo "the recording had xruns and differs: recording again (attempt $attempt)"
-done
+record_equal_to "$loop" "$compare" jalv "$work/demo.wav" "$work/jalv-out.wav" "$work/rendered.wav" "$inputs" "$outputs"
 
 exec 3>&-
 tries=0

@@ -1,0 +1,34 @@
+# Sourced by the tests that play audio through JACK. The caller has `work` (its temporary folder)
+# and `fail MESSAGE`; it kills "$jackd_pid" when it ends.
+
+# start_dummy_jack NAME [jackd driver options...]: a dummy server of the test's own, at 48 kHz with
+# 512-frame periods, so that no other JACK user is disturbed and none is joined by mistake.
+start_dummy_jack() {
+    export JACK_DEFAULT_SERVER="$1" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+    shift
+    jackd -n "$JACK_DEFAULT_SERVER" -S -d dummy -r 48000 -p 512 "$@" >"$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    tries=0
+    until jack_lsp >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || { cat "$work/jackd.log"; fail "the dummy JACK server did not start"; }
+        sleep 0.2
+    done
+}
+
+# record_equal_to LOOP COMPARE WHO INPUT RECORDED EXPECTED IN_PORTS OUT_PORTS [WAIT_MS]: plays INPUT
+# into IN_PORTS, records OUT_PORTS into RECORDED and compares it with EXPECTED. On a busy machine (or
+# without real-time scheduling) the server reports late cycles (xruns), which may cost the recording
+# some of WHO's output: a recording that then differs is made again.
+record_equal_to() {
+    loop="$1"; compare="$2"; who="$3"; input="$4"; recorded="$5"; expected="$6"; shift 6
+    for attempt in 1 2 3 4 5; do
+        "$loop" "$input" "$recorded" "$@"
+        code=$?
+        [ "$code" -eq 0 ] || [ "$code" -eq 3 ] || fail "the demo signal did not pass through $who"
+        "$compare" compare "$recorded" "$expected" && return 0
+        [ "$code" -eq 3 ] || fail "$who's output differs from the renderer's"
+        [ "$attempt" -lt 5 ] || fail "$who's output differs from the renderer's in every recording, each with xruns"
+        echo "the recording had xruns and differs: recording again (attempt $attempt)"
+    done
+}
