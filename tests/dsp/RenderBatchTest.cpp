@@ -14,6 +14,7 @@
 
 namespace
 {
+using tamo::test::refusedWithOneLine;
 using tamo::test::render;
 using tamo::test::runTool;
 
@@ -204,10 +205,7 @@ TEST_F (RenderBatch, WrongCommandLinesAreRefusedBeforeAnythingIsWritten)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto result = render (c.arguments);
-        EXPECT_EQ (result.exitCode, 2);
-        EXPECT_TRUE (result.output.startsWith ("hushwell-render: ")) << result.output;
-        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
-        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+        EXPECT_TRUE (refusedWithOneLine (result, 2, c.message));
         EXPECT_FALSE (outputs.exists());
     }
     EXPECT_EQ (folder.getChildFile ("o.wav").loadFileAsString(), "keep me");

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -73,6 +75,21 @@ inline RunResult render (const juce::StringArray& arguments, int timeoutMs = 600
 }
 
 /** The JSON object in a run's output (notes on stderr may stand around it). */
+/** The renderer refused as it should: the exit code, and one line on stderr that starts with its
+    name and holds the message. */
+inline ::testing::AssertionResult refusedWithOneLine (const RunResult& result, int exitCode,
+                                                      const juce::String& message)
+{
+    if (result.exitCode != exitCode)
+        return ::testing::AssertionFailure() << "exit code " << result.exitCode << ", not " << exitCode << ":\n"
+                                             << result.output;
+    if (! result.output.startsWith ("hushwell-render: ") || ! result.output.contains (message)
+        || juce::StringArray::fromLines (result.output.trim()).size() != 1)
+        return ::testing::AssertionFailure() << "not one line \"hushwell-render: ..." << message << "...\":\n"
+                                             << result.output;
+    return ::testing::AssertionSuccess();
+}
+
 inline juce::var jsonReport (const RunResult& result)
 {
     const auto text = result.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false);

@@ -16,6 +16,7 @@
 namespace
 {
 using tamo::test::jsonReport;
+using tamo::test::refusedWithOneLine;
 using tamo::test::render;
 using tamo::test::runTool;
 
@@ -258,10 +259,7 @@ TEST_F (RenderTool, BadInputGetsOneClearLineAndLeavesOutputAlone)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto result = render (c.arguments);
-        EXPECT_EQ (result.exitCode, c.exitCode);
-        EXPECT_TRUE (result.output.startsWith ("hushwell-render: ")) << result.output;
-        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
-        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+        EXPECT_TRUE (refusedWithOneLine (result, c.exitCode, c.message));
         EXPECT_EQ (existing.loadFileAsString(), "keep me");
     }
     EXPECT_EQ (fileNames(), juce::StringArray ({ "existing.wav", "garbage.wav", "in.wav", "surround.wav" }));
@@ -388,10 +386,7 @@ TEST_F (RenderTool, EveryOutputIsCheckedBeforeAnythingIsProcessed)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto result = render (c.arguments);
-        EXPECT_EQ (result.exitCode, 1);
-        EXPECT_TRUE (result.output.startsWith ("hushwell-render: ")) << result.output;
-        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
-        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+        EXPECT_TRUE (refusedWithOneLine (result, 1, c.message));
     }
     EXPECT_TRUE (render ({ in, readOnly.getFullPathName() }).output.contains ("read-only"));
     EXPECT_EQ (readOnly.loadFileAsString(), "keep me");
