@@ -1,5 +1,6 @@
 // The plug-in's editor as a host shows it, clicked with the real pointer of a virtual X display.
 #include "support/HushwellPlugin.h"
+#include "support/PrivateHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -147,20 +148,9 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-    // A private home: the host's windows ask the desktop's settings (gsettings, which writes into
-    // the home where no runtime folder is set) and nothing of this test may land in the user's.
-    char home[] = "/tmp/hushwell-pointer-home-XXXXXX";
-    if (::mkdtemp (home) == nullptr)
-        return 1;
-    ::setenv ("HOME", home, 1);
-    for (const char* variable : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
-        ::unsetenv (variable);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
-    juce::File (home).deleteRecursively();
-    return result;
+    // The host's windows ask the desktop's settings (gsettings, which writes into the home where no
+    // runtime folder is set), and nothing of this test may land in the user's home.
+    return tamo::test::runTestsInPrivateHome (
+        "/tmp/hushwell-pointer-home-XXXXXX", { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" },
+        [] (const juce::File&) {});
 }

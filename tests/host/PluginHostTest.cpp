@@ -1,4 +1,5 @@
 #include "support/HushwellPlugin.h"
+#include "support/PrivateHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -341,23 +342,15 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-    // A private home, so that neither plug-ins installed for the user (LV2 hosts search ~/.lv2
-    // first) nor the user's presets and logs take part, and nothing is written there.
-    char home[] = "/tmp/hushwell-host-XXXXXX";
-    if (::mkdtemp (home) == nullptr)
-        return 1;
-    ::setenv ("HOME", home, 1);
-    // Another vendor's plug-in installed for the user, listed before Hushwell (its URI sorts first).
-    writeDecoyLv2Bundle (juce::File (home).getChildFile (".lv2"));
-    ::setenv ("LV2_PATH", lv2Bundle().getParentDirectory().getFullPathName().toRawUTF8(), 1);
-    for (const char* variable : { "APPDATA", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "VST3_PATH" })
-        ::unsetenv (variable);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
-    juce::File (home).deleteRecursively();
-    return result;
+    // Neither plug-ins installed for the user (LV2 hosts search ~/.lv2 first) nor the user's presets
+    // and logs take part, and nothing is written there.
+    return tamo::test::runTestsInPrivateHome (
+        "/tmp/hushwell-host-XXXXXX", { "APPDATA", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "VST3_PATH" },
+        [] (const juce::File& home)
+        {
+            // Another vendor's plug-in installed for the user, listed
+            // before Hushwell (its URI sorts first).
+            writeDecoyLv2Bundle (home.getChildFile (".lv2"));
+            ::setenv ("LV2_PATH", lv2Bundle().getParentDirectory().getFullPathName().toRawUTF8(), 1);
+        });
 }
