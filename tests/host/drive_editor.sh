@@ -14,18 +14,7 @@ export HOME="$work" APPDATA="$work/appdata"
 "$demo" "$work/demo.wav" >/dev/null || { echo "no demo signal"; exit 1; }
 "$host" VST3 "$bundle" "$work/demo.wav" "$work/status" "$work/stop" >"$work/host.log" 2>&1 &
 
-fail() { echo "FAIL: $*"; cat "$work/host.log"; exit 1; }
-value() { sed -n "s/^$1=//p" "$work/status"; }
-# Waits up to 5 s for a parameter to satisfy an awk condition on v.
-expect() {
-    name="$1"; condition="$2"; what="$3"
-    for _ in $(seq 50); do
-        v="$(value "$name")"
-        [ -n "$v" ] && awk -v v="$v" "BEGIN { exit !($condition) }" && { echo "ok: $what ($name=$v)"; return 0; }
-        sleep 0.1
-    done
-    fail "$what ($name=$(value "$name"), wanted $condition)"
-}
+. "$(dirname "$0")/editor_status.sh"
 # The colour of one screen pixel as "r g b".
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'; }
 is_clip_red() { pixel 488 71 | awk '{ exit !($1 > 170 && $2 < 140) }'; }

@@ -17,17 +17,7 @@ printf 'RIFF\044\356\002\000WAVEfmt \020\000\000\000\001\000\002\000\200\273\000
 head -c 192000 /dev/zero >>"$work/silence.wav"
 "$host" VST3 "$bundle" "$work/silence.wav" "$work/status" "$work/stop" >"$work/host.log" 2>&1 &
 
-fail() { echo "FAIL: $*"; cat "$work/host.log"; exit 1; }
-value() { sed -n "s/^$1=//p" "$work/status" | tr -d '\r'; }
-expect() {
-    name="$1"; condition="$2"; what="$3"
-    for _ in $(seq 30); do
-        v="$(value "$name")"
-        [ -n "$v" ] && awk -v v="$v" "BEGIN { exit !($condition) }" && { echo "ok: $what ($name=$v)"; return 0; }
-        sleep 0.1
-    done
-    fail "$what ($name=$(value "$name"), wanted $condition)"
-}
+. "$(dirname "$0")/editor_status.sh"
 key() { xdotool key --delay 60 "$@"; sleep 0.25; }
 shot() { import -window root -crop 560x480+0+0 +repage "$1"; }
 # Centre of the area where a screenshot differs from the one without focus: "x y", or nothing.
