@@ -106,3 +106,12 @@ for pair in active:expected reopened:expected deactivated:plain; do
     "$compare" compare "${pair%%:*}.wav" "${pair#*:}.wav" || fail "the ${pair%%:*} export differs from ${pair#*:}"
 done
 echo "ok: the exports active, deactivated and reopened are as they must be"
+
+# Each session's instances, one per format, were destroyed when it closed (the scanner's and the
+# renderer's log theirs too).
+inserted="$(echo "$formats" | wc -w)"; [ "$formats" = none ] && inserted=0
+created="$(cat "$APPDATA/Tamo Audio/diag/"*.log | grep -c "processor CTOR")"
+destroyed="$(cat "$APPDATA/Tamo Audio/diag/"*.log | grep -c "processor DTOR")"
+[ "$created" -ge $((2 * inserted)) ] && [ "$destroyed" -eq "$created" ] \
+    || fail "$created processors created, $destroyed destroyed"
+echo "ok: $created processors created and destroyed"
