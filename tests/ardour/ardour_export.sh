@@ -10,6 +10,7 @@
 # Usage: ardour_export.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <hushwell-render> <lv2_cycle_host>
 set -u
 lv2="$(realpath "$1")"; uri="$2"; vst3="$(realpath "$3")"; renderer="$4"; compare="$5"
+# shellcheck source=tests/ardour/ardour_home.sh
 . "$(dirname "$(realpath "$0")")/ardour_home.sh"
 # Makes a session, gives it a 3 s session range and exports it as float WAV.
 export_session() {

@@ -3,6 +3,7 @@
 # by Ardour's own scanner as the GUI does on first start, with the test signal processor and the
 # float WAV export preset. Expects $lv2 and $vst3 (bundle paths), and may define checked, which runs
 # Ardour's programs (such as under a memory checker); sets $work, $here and fail.
+: "${lv2:?}" "${vst3:?}"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 here="$(dirname "$(realpath "$0")")"
 fail() { echo "FAIL: $*"; exit 1; }

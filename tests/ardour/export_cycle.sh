@@ -59,6 +59,7 @@ none)
 *)
     echo "usage: export_cycle.sh valgrind|asan|none LV2-BUNDLE LV2-URI VST3-BUNDLE RENDERER LV2-CYCLE-HOST"; exit 2 ;;
 esac
+# shellcheck source=tests/ardour/ardour_home.sh
 . "$(dirname "$(realpath "$0")")/ardour_home.sh"
 if [ "$checker" = asan ]; then
     # Debian 12's Ardour 7.3 does not start with the ASan runtime preloaded, with no plug-in loaded:
@@ -84,13 +85,14 @@ HUSHWELL_SESSION_DIR="$work/session" HUSHWELL_EXPORT_DIR="$work/export" HUSHWELL
 code=$?
 case "$checker" in
     # memcheck's errors, and a fatal signal with the stack it met
-    valgrind) set -- $(count_reports '<error>|<fatal_signal>') ;;
-    asan) set -- $(count_reports 'ERROR: AddressSanitizer|runtime error:') ;;
-    none) set -- 0 0 ;;
+    valgrind) counts="$(count_reports '<error>|<fatal_signal>')" ;;
+    asan) counts="$(count_reports 'ERROR: AddressSanitizer|runtime error:')" ;;
+    none) counts="0 0" ;;
 esac
+reports="${counts% *}"; through_hushwell="${counts#* }"
 grep "^ok:\|^FAIL:" "$work/sequence.log"
-echo "Ardour ended with $code; $checker reports: $1, through Hushwell: $2 (formats: $formats)"
-[ "$2" -eq 0 ] || { cat "$work"/valgrind.*.log "$work"/report.* 2>/dev/null; fail "$2 reports pass through Hushwell"; }
+echo "Ardour ended with $code; $checker reports: $reports, through Hushwell: $through_hushwell (formats: $formats)"
+[ "$through_hushwell" -eq 0 ] || { cat "$work"/valgrind.*.log "$work"/report.* 2>/dev/null; fail "$through_hushwell reports pass through Hushwell"; }
 grep -q "^ok: closed" "$work/sequence.log" || { cat "$work/sequence.log"; fail "the sequence did not reach its end"; }
 
 cd "$work/export" || fail "no exports"
@@ -98,7 +100,8 @@ cd "$work/export" || fail "no exports"
 cp plain.wav expected.wav
 for format in $formats; do
     [ "$format" = none ] && continue
-    "$renderer" expected.wav next.wav >/dev/null && mv next.wav expected.wav || fail "the renderer failed"
+    "$renderer" expected.wav next.wav >/dev/null || fail "the renderer failed"
+    mv next.wav expected.wav
 done
 [ "$formats" = none ] || ! "$compare" compare plain.wav expected.wav >/dev/null 2>&1 \
     || fail "the de-essed signal equals the plain one: the test signal is silent"
@@ -112,6 +115,7 @@ echo "ok: the exports active, deactivated and reopened are as they must be"
 inserted="$(echo "$formats" | wc -w)"; [ "$formats" = none ] && inserted=0
 created="$(cat "$APPDATA/Tamo Audio/diag/"*.log | grep -c "processor CTOR")"
 destroyed="$(cat "$APPDATA/Tamo Audio/diag/"*.log | grep -c "processor DTOR")"
-[ "$created" -ge $((2 * inserted)) ] && [ "$destroyed" -eq "$created" ] \
-    || fail "$created processors created, $destroyed destroyed"
+if [ "$created" -lt $((2 * inserted)) ] || [ "$destroyed" -ne "$created" ]; then
+    fail "$created processors created, $destroyed destroyed"
+fi
 echo "ok: $created processors created and destroyed"
