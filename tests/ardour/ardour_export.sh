@@ -10,35 +10,16 @@
 # Usage: ardour_export.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <hushwell-render> <lv2_cycle_host>
 set -u
 lv2="$(realpath "$1")"; uri="$2"; vst3="$(realpath "$3")"; renderer="$4"; compare="$5"
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-here="$(dirname "$(realpath "$0")")"
-for tool in ardour7-lua ardour7-export "$scanner"; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: install Ardour (scripts/install-deps.sh)"; exit 1; }
-done
-work="$(mktemp -d)"
-trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-export HOME="$work/home" APPDATA="$work/appdata"
-mkdir -p "$HOME/.lv2" "$HOME/.vst3" "$HOME/.config/ardour7/scripts" "$APPDATA"
-cp -r "$lv2" "$HOME/.lv2/"
-cp -r "$vst3" "$HOME/.vst3/"
-# Ardour takes the scanner's index only when it is newer than the bundle, to the second.
-find "$HOME/.vst3" -exec touch -d '-1 minute' {} +
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/$(basename "$vst3")" || fail "Ardour's VST3 scanner refused the bundle"
-cp "$here/hushwell_test_signal.lua" "$HOME/.config/ardour7/scripts/"
-export LV2_PATH="$HOME/.lv2"
+# shellcheck source=tests/ardour/ardour_home.sh
+. "$(dirname "$(realpath "$0")")/ardour_home.sh"
 # Makes a session, gives it a 3 s session range and exports it as float WAV.
-# ardour7-lua offers no call that sets the session range, so the saved session file gets it.
 export_session() {
     name="$1"; format="$2"
     HUSHWELL_SESSION_DIR="$work/$name" HUSHWELL_FORMAT="$format" HUSHWELL_LV2_URI="$uri" \
         HUSHWELL_SETTINGS="${3:-}" HUSHWELL_PRESETS="${4:-}" \
         timeout 120 ardour7-lua "$here/make_session.lua" >"$work/$name.log" 2>&1
     grep -q "^ok: session" "$work/$name.log" || { cat "$work/$name.log"; fail "making the $name session"; }
-    sed -i 's|  <Locations/>|  <Locations>\n    <Location id="900001" name="session" start="a0" end="a846720000" flags="IsSessionRange" locked="0" timestamp="1" cue="0"/>\n  </Locations>|' \
-        "$work/$name/t.ardour"
-    grep -q 'flags="IsSessionRange"' "$work/$name/t.ardour" || fail "no session range in the $format session"
+    add_session_range "$work/$name/t.ardour"
     reexport "$name" "$name.wav"
 }
 

@@ -29,17 +29,9 @@ if signal:isnil () then print ("FAIL: no test signal processor") return end
 track:add_processor_by_index (signal, 0, nil, true)
 
 if format ~= "none" then
-	local plugin
-	if format == "LV2" then
-		plugin = ARDOUR.LuaAPI.new_plugin (s, uri, ARDOUR.PluginType.LV2, "")
-	else
-		-- VST3 plug-ins are looked up by name; the maker tells ours from any other of that name.
-		plugin = ARDOUR.LuaAPI.new_plugin (s, "Hushwell", ARDOUR.PluginType.VST3, "")
-	end
-	if plugin:isnil () then print ("FAIL: Ardour found no Hushwell " .. format) return end
-	local instance = plugin:to_insert ():plugin (0)
-	if instance:maker () ~= "velmora" then print ("FAIL: the plug-in found is not ours: " .. instance:maker ()) return end
-	track:add_processor_by_index (plugin, 1, nil, true)
+	local insert_hushwell = dofile (os.getenv ("HUSHWELL_ARDOUR_SCRIPTS") .. "/hushwell_insert.lua")
+	local plugin, instance = insert_hushwell (s, track, format, uri, 1)
+	if not plugin then print ("FAIL: " .. instance) return end
 
 	-- Ardour numbers the controls (nth_parameter), outputs among them; calls on each input control.
 	local function each_input (call)

@@ -1,5 +1,6 @@
 // Loads the built plug-in through JUCE's hosting as a DAW does and takes it through many lives in
-// one process: instances created, prepared, run, given an editor, closed and deleted, two at a time.
+// one process: instances created, prepared, run, given an editor, switched off and on again, closed
+// and deleted, two at a time.
 // Then, as hosts do that end without tidying up, it leaves main with instances (and an editor)
 // still alive. Run under valgrind by cycle_host.sh.
 // Usage: hushwell_cycle_host <VST3|LV2> <VST3 bundle or LV2 bundle> <rounds>
@@ -76,7 +77,11 @@ int main (int argc, char** argv)
             return 1;
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // Switched off and on again with its editor open, as a DAW's user does between two exports.
+        first->releaseResources();
         run (*second, 20);
+        first->prepareToPlay (48000.0, 256);
+        run (*first, 20);
         editor.reset();
         if (round % 2 == 0)
             first.reset();

@@ -1,5 +1,5 @@
 // A bare LV2 host on lilv, for what a DAW does around the plug-in rather than with it:
-//   lv2_cycle_host cycles BUNDLE URI ROUNDS          create, run and free instances again and again
+//   lv2_cycle_host cycles BUNDLE URI ROUNDS          create, run, restart and free instances again and again
 //   lv2_cycle_host exit-alive BUNDLE URI             leave the process with instances still running
 //   lv2_cycle_host audacity BUNDLE URI IN.wav OUT.wav [SYMBOL=VALUE...]
 //                                                    instantiate with exactly the features and options
@@ -234,6 +234,13 @@ public:
             return;
         lilv_instance_deactivate (instance);
         lilv_instance_free (instance);
+    }
+
+    /** Deactivated and activated again, as a host does when its user switches the plug-in off and on. */
+    void restart()
+    {
+        lilv_instance_deactivate (instance);
+        lilv_instance_activate (instance);
     }
 
     bool ok() const { return instance != nullptr && ! inputs.empty() && inputs.size() == outputs.size(); }
@@ -593,6 +600,8 @@ int main (int argc, char** argv)
                 return fail ("instantiation failed in round " + std::to_string (round));
             first->process (signal.data(), output.data(), 9600, 2);
             second->process (signal.data(), output.data(), 9600, 2);
+            first->restart();
+            first->process (signal.data(), output.data(), 9600, 2);
             if (round % 2 == 0)
                 first.reset();
             second.reset();

@@ -9,8 +9,11 @@
 #       with that preset
 #   lifecycle.sh ui HOST BUNDLE URI                       (on a display) the plug-in's editor in a
 #       window of the host's: what the plug-in changes reaches the host's ports once
-#   lifecycle.sh valgrind HOST BUNDLE URI                 instances made and freed again and again,
-#       then the process left with two still running; valgrind must find no invalid access or free
+#   lifecycle.sh valgrind HOST BUNDLE URI                 instances made, restarted and freed again
+#       and again, then the process left with two still running; valgrind must find no invalid
+#       access or free
+#   lifecycle.sh sanitizers HOST BUNDLE URI               the same, with the host and the bundle
+#       built with the sanitizers, which stop it at any fault
 set -u
 mode="$1"; host="$2"; bundle="$3"; uri="$4"
 work="$(mktemp -d)"
@@ -70,18 +73,22 @@ EOF
 ui)
     "$host" ui "$bundle" "$uri" || exit 1
     ;;
-valgrind)
-    command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed"; exit 1; }
+valgrind|sanitizers)
+    checker=""
+    if [ "$mode" = valgrind ]; then
+        command -v valgrind >/dev/null || { echo "FAIL: valgrind is not installed"; exit 1; }
+        checker="valgrind -q --error-exitcode=9 --exit-on-first-error=no"
+    fi
     for run in cycles exit-alive; do
-        valgrind -q --error-exitcode=9 --exit-on-first-error=no "$host" "$run" "$bundle" "$uri" 4 >"$work/$run.log" 2>&1
+        $checker "$host" "$run" "$bundle" "$uri" 4 >"$work/$run.log" 2>&1
         code=$?
         cat "$work/$run.log"
         [ "$code" -eq 0 ] || { echo "FAIL: $run ended with $code"; exit 1; }
     done
     grep -h "processor DTOR" "$APPDATA/Tamo Audio/diag/"*.log | wc -l | awk '{ exit !($1 >= 8) }' \
         || { echo "FAIL: the freed instances logged no processor DTOR"; exit 1; }
-    echo "ok: no invalid access or free, with instances freed and with instances alive at exit"
+    echo "ok: no invalid access or free, with instances freed and with instances alive at exit ($mode)"
     ;;
 *)
-    echo "usage: lifecycle.sh audacity|presets|ui|valgrind HOST BUNDLE URI [RENDERER DEMO]"; exit 2 ;;
+    echo "usage: lifecycle.sh audacity|presets|ui|valgrind|sanitizers HOST BUNDLE URI [RENDERER DEMO]"; exit 2 ;;
 esac
