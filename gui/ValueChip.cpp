@@ -1,5 +1,6 @@
 #include "gui/ValueChip.h"
 
+#include "core/Diagnostics.h"
 #include "gui/Accessibility.h"
 #include "gui/Typography.h"
 
@@ -78,9 +79,11 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
 
     openAfterClick.callback = [this]
     {
+        openAfterClick.stopTimer();
         openEditor();
         openedByKeyboard = false;
     };
+    keyboardWatch.callback = [this] { watchFieldKeyboard(); };
 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     // The knob is the keyboard's stop; its Enter opens the chip for typing.
@@ -90,14 +93,14 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
 ValueChip::~ValueChip()
 {
     openAfterClick.stopTimer();
+    keyboardWatch.stopTimer();
     watchPanel (false);
     if (editor != nullptr)
         editor->removeListener (this);
 }
 
-void ValueChip::OpenAfterClickTimer::onTimer()
+void ValueChip::CallbackTimer::onTimer()
 {
-    stopTimer();
     if (callback)
         callback();
 }
@@ -309,7 +312,51 @@ void ValueChip::openEditor()
     watchPanel (true);
     resized();
     editor->grabKeyboardFocus();
+    fieldOpenedMs = juce::Time::getMillisecondCounter();
+    keyboardTakenBack = false;
+    keyboardWatch.startTimer (50);
     repaint();
+}
+
+ValueChip::KeyboardClaim ValueChip::keyboardClaim (bool fieldHasFocus, bool windowHasKeyboard, bool pointerOverWindow,
+                                                   bool justOpened) noexcept
+{
+    if (! fieldHasFocus || windowHasKeyboard)
+        return KeyboardClaim::leave;
+    if (! pointerOverWindow)
+        return KeyboardClaim::close;
+    return justOpened ? KeyboardClaim::takeBack : KeyboardClaim::leave;
+}
+
+void ValueChip::watchFieldKeyboard()
+{
+    auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
+    if (peer == nullptr)
+    {
+        keyboardWatch.stopTimer();
+        return;
+    }
+
+    // The panel's window hears of the window system's focus changes by events that a busy host
+    // can deliver late, after the keyboard has moved on: then it never tells the field, whose
+    // keys go to another window. The window system itself is asked here.
+    const bool pointerOverWindow =
+        peer->getComponent().getScreenBounds().contains (juce::Desktop::getInstance().getMousePosition());
+    const bool justOpened = juce::Time::getMillisecondCounter() - fieldOpenedMs < keyboardClaimMs;
+    switch (keyboardClaim (editor->hasKeyboardFocus (false), peer->isFocused(), pointerOverWindow, justOpened))
+    {
+        case KeyboardClaim::takeBack:
+            if (! keyboardTakenBack)
+                core::Diagnostics::instance().log ("value chip: took the keyboard back from another window");
+            keyboardTakenBack = true;
+            peer->grabFocus();
+            break;
+        case KeyboardClaim::close:
+            core::Diagnostics::instance().log ("value chip: closed, the keyboard went to another window");
+            commitEditor (true);
+            break;
+        case KeyboardClaim::leave: break;
+    }
 }
 
 void ValueChip::commitEditor (bool apply, bool returnFocus)
@@ -317,6 +364,7 @@ void ValueChip::commitEditor (bool apply, bool returnFocus)
     if (editor == nullptr)
         return;
 
+    keyboardWatch.stopTimer();
     // Typing opened from the knob's Enter hands the keyboard back to the knob.
     const bool focusKnob = returnFocus && openedByKeyboard && editor->hasKeyboardFocus (true);
     openedByKeyboard = false;

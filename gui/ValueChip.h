@@ -63,6 +63,28 @@ public:
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** What the open typing field does when it looks at the window system's keyboard focus. */
+    enum class KeyboardClaim
+    {
+        leave,    // nothing to do, or nothing safe to do
+        takeBack, // the window system gave the keyboard away just after the field took it
+        close     // the keyboard went to another window, where the user went
+    };
+
+    /** The field has the panel's focus, but its window may have lost the window system's keyboard
+        without hearing of it (a busy host delivers the focus events late, after the keyboard has
+        moved on). With the pointer elsewhere, the user went to another window: the field closes
+        and applies its text as on any focus loss. With the pointer over the panel soon after
+        opening, the window system's late focus event for the click that opened the field gave the
+        keyboard to the host's window around the panel: it is taken back. Later, with the pointer
+        over the panel, a host that keeps the keyboard for itself may pass the keys on: the field
+        stays. */
+    static KeyboardClaim keyboardClaim (bool fieldHasFocus, bool windowHasKeyboard, bool pointerOverWindow,
+                                        bool justOpened) noexcept;
+
+    /** How long after opening the field takes the window system's keyboard back. */
+    static constexpr juce::uint32 keyboardClaimMs = 1500;
+
     /** Typed text as the parameter's own text conversion expects it (skin mode): Unicode minus
         and decimal commas accepted, "k" after a frequency's number meaning thousands. */
     static juce::String normaliseTypedText (const juce::String& typed, const juce::RangedAudioParameter& parameter);
@@ -71,8 +93,8 @@ public:
     bool skinned = false;
 
 private:
-    /** Opens the typing field once the double-click interval has passed. */
-    class OpenAfterClickTimer : public core::ExitSafeTimer
+    /** Calls back on the message thread: the field's opening after a click, its keyboard watch. */
+    class CallbackTimer : public core::ExitSafeTimer
     {
     public:
         void onTimer() override;
@@ -103,6 +125,7 @@ private:
     void commitEditor (bool apply, bool returnFocus = false);
     void showCurrentValueInEditor();
     void watchPanel (bool shouldWatch);
+    void watchFieldKeyboard();
     juce::String displayText() const;
 
     Theme theme;
@@ -119,7 +142,10 @@ private:
     juce::Time lastPressTime;
     bool pressMakesDoubleClick = false;
     juce::String titleKey;
-    OpenAfterClickTimer openAfterClick;
+    CallbackTimer openAfterClick;
+    CallbackTimer keyboardWatch;
+    juce::uint32 fieldOpenedMs = 0;
+    bool keyboardTakenBack = false; // logged once per opening
     OutsideClickWatcher outsideClicks{ *this };
     juce::Component::SafePointer<juce::Component> watchedPanel;
 

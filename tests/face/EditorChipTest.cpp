@@ -155,3 +155,71 @@ TEST_F (EditorChipTest, AnOpenFieldShowsWhatThePresetPanelLoadsByKeys)
     EXPECT_EQ (focused(), &knob (0));
     EXPECT_NEAR (plain ("freq"), 5200.0f, 0.05f);
 }
+
+TEST_F (EditorChipTest, TheFieldTakesBackTheKeyboardAHostWindowTookUnheardJustAfterItOpened)
+{
+    // A host's window takes the window system's keyboard right after the field took it, before
+    // the panel's window has read its focus events (a busy host delivers them late): the panel's
+    // window then never hears that it lost the keyboard. With the pointer still over the panel,
+    // the field takes the keyboard back; with the pointer elsewhere, where the user went, it
+    // closes and applies its text as on any focus loss.
+    juce::Component hostWindow;
+    hostWindow.setWantsKeyboardFocus (false); // a window of another toolkit: the panel never hears of it
+    hostWindow.setBounds (700, 40, 200, 100);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return hostWindow.isShowing(); }));
+    hostWindow.getPeer()->grabFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return hostWindow.getPeer()->isFocused(); }));
+    pumpMessages (100);
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> pointer;
+        const char* typedBefore; // straight into the field: no message is delivered meanwhile
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        { "the pointer over the panel: the keyboard comes back and the typing goes on",
+          editor->getScreenBounds().getCentre(), "",
+          [&]
+          {
+              ASSERT_TRUE (pumpUntil ([&] { return editor->getPeer()->isFocused(); }))
+                  << "the field did not take the keyboard back";
+              ASSERT_NE (chip (0).getEditor(), nullptr);
+              EXPECT_EQ (focused(), chip (0).getEditor());
+              press (juce::KeyPress (0, {}, '5'));
+              press (juce::KeyPress (0, {}, 'k'));
+              EXPECT_TRUE (press (juce::KeyPress::returnKey));
+              pumpMessages (50);
+              EXPECT_NEAR (plain ("freq"), 5000.0f, 0.05f);
+          } },
+        { "the pointer elsewhere: the user went to the other window, the field closes and applies",
+          hostWindow.getScreenBounds().getCentre(), "4k",
+          [&]
+          {
+              ASSERT_TRUE (pumpUntil ([&] { return chip (0).getEditor() == nullptr; }, 1000))
+                  << "the field stayed open without the keyboard";
+              EXPECT_NEAR (plain ("freq"), 4000.0f, 0.05f);
+              EXPECT_TRUE (hostWindow.getPeer()->isFocused()) << "the field took the keyboard back from the host";
+          } },
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        juce::Desktop::setMousePosition (testCase.pointer);
+        pumpMessages (50);
+        chip (0).openEditorFromKeyboard();
+        ASSERT_NE (chip (0).getEditor(), nullptr);
+        chip (0).getEditor()->insertTextAtCaret (testCase.typedBefore);
+        // The host's window takes the keyboard before the panel's window reads any event.
+        hostWindow.getPeer()->grabFocus();
+        ASSERT_TRUE (hostWindow.getPeer()->isFocused());
+        testCase.check();
+        if (auto* field = chip (0).getEditor())
+            field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        hostWindow.getPeer()->grabFocus();
+        pumpMessages (100);
+    }
+}
