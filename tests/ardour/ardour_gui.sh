@@ -18,19 +18,31 @@
 # of the first run stay in the screenshot folder.
 # Usage (on a display, see tests/chrome/run_with_display.sh):
 #   ardour_gui.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <screenshot folder> [runs]
-# The number of runs may also come as HUSHWELL_ARDOUR_GUI_RUNS (default 1).
+# The number of runs may also come as HUSHWELL_ARDOUR_GUI_RUNS (default 1); with
+# HUSHWELL_ARDOUR_GUI_TYPING_ONLY set a run ends after the typing, with
+# HUSHWELL_ARDOUR_GUI_WITHOUT_PLUGIN set the session holds no Hushwell and only the sequence runs,
+# with HUSHWELL_ARDOUR_GDB set Ardour runs under gdb, which writes every thread's stack into the
+# kept log on a crash. A crash otherwise leaves a core, whose stacks are kept beside the log.
 set -u
 lv2="$(realpath "$1")"; uri="$2"; vst3="$(realpath "$3")"; shots="$4"
 runs="${5:-${HUSHWELL_ARDOUR_GUI_RUNS:-1}}"
 here="$(dirname "$(realpath "$0")")"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
-for tool in ardour ardour7-lua "$scanner" openbox xdotool xwininfo import python3; do
+for tool in ardour ardour7-lua "$scanner" openbox xdotool xwininfo import python3 gdb; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
 done
 mkdir -p "$shots"
 top="$(mktemp -d)"
+# Ends Ardour at once (under gdb: Ardour, then gdb).
+stop_ardour() {
+    [ -n "${ardour_pid:-}" ] || return 0
+    pkill -9 -P "$ardour_pid" 2>/dev/null
+    kill -9 "$ardour_pid" 2>/dev/null
+    wait "$ardour_pid" 2>/dev/null
+    ardour_pid=""
+}
 cleanup() {
-    [ -n "${ardour_pid:-}" ] && kill -9 "$ardour_pid" 2>/dev/null
+    stop_ardour
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
     [ -n "${KEEP_WORK:-}" ] || rm -rf "$top"
 }
@@ -43,7 +55,16 @@ wm_pid=$!
 sleep 1
 
 osc() { python3 "$here/osc_send.py" "$@"; }
-shot() { [ "$run" -eq 1 ] && import -window root "$shots/$1.png"; return 0; }
+# Every run takes its screenshots; those of the first run, and of any run that fails, are kept
+# (with Ardour's log and the plug-in's).
+shot() { mkdir -p "$work/shots" && import -window root "$work/shots/$1.png"; }
+keep_shots() {
+    if [ "$run" -eq 1 ]; then cp "$work/shots/"*.png "$shots/"; fi
+    if [ "$outcome" != ok ] || [ "$typing_failures" -gt "$failures_before" ]; then
+        mkdir -p "$shots/run$run" && cp "$work/shots/"*.png "$work/ardour.log" "$APPDATA/Tamo Audio/diag/"*.log "$shots/run$run/"
+    fi
+    return 0
+}
 # The id of the first visible window whose title matches, waiting up to $2 s (default 20).
 window() {
     for _ in $(seq $((${2:-20} * 5))); do
@@ -98,7 +119,8 @@ start_ardour() {
                 --args "$(sed -n 's/^exec $DEBUGGER \([^ ]*\) .*/\1/p' "$(command -v ardour)")" \
                 -n -a "$session/t.ardour" >>"$work/ardour.log" 2>&1 &
     else
-        ardour -n -a "$session/t.ardour" >>"$work/ardour.log" 2>&1 &
+        # A crash leaves its core in the run's folder, for crash_backtrace.
+        (ulimit -c unlimited; cd "$work" && exec ardour -n -a "$session/t.ardour" >>"$work/ardour.log" 2>&1) &
     fi
     ardour_pid=$!
     main="$(window ' - Ardour$' 60)" || return 1
@@ -118,7 +140,7 @@ quit_ardour() {
         sleep 0.5
     done
     if kill -0 "$ardour_pid" 2>/dev/null; then
-        kill -9 "$ardour_pid"; wait "$ardour_pid" 2>/dev/null; ardour_pid=""
+        stop_ardour
         return 124
     fi
     wait "$ardour_pid"; code=$?; ardour_pid=""
@@ -168,13 +190,22 @@ processor_menu() {
 crash_said() {
     grep -m1 -E 'double free|corrupt|Segmentation|Aborted|terminate called|free\(\)|received signal SIG' "$work/ardour.log"
 }
+# Every thread's stack from the core a crash left, kept beside the screenshots.
+crash_backtrace() {
+    cp "$work/ardour.log" "$shots/ardour-crash-run$run.log"
+    [ -f "$work/core" ] || return 0
+    gdb -batch -nx -ex 'set pagination off' -ex 'info sharedlibrary' -ex 'thread apply all bt' \
+        "$(sed -n 's/^exec $DEBUGGER \([^ ]*\) .*/\1/p' "$(command -v ardour)")" "$work/core" \
+        >"$shots/ardour-crash-run$run-backtrace.txt" 2>&1
+    rm -f "$work/core"
+}
 # Whether Ardour still runs; when it has ended, outcome says how.
 alive() {
     kill -0 "$ardour_pid" 2>/dev/null && return 0
     wait "$ardour_pid"; code=$?; ardour_pid=""
     said="$(crash_said)"
     outcome="crash: Ardour ended during $1 with status $code${said:+ ($said)}"
-    cp "$work/ardour.log" "$shots/ardour-crash-run$run.log"
+    crash_backtrace
     return 1
 }
 
@@ -233,14 +264,15 @@ typing_in_panels() {
     shot "ardour-vst3-1-frequency-typed"
     xdotool key Return; sleep 0.5
     click $((x + 280)) $((y + 385)); sleep 0.8
-    xdotool type --delay 60 -- "-12"
+    xdotool type --delay 60 -- "-12"; sleep 0.3
+    shot "ardour-vst3-2-threshold-typed"
     click $((x + 100)) $((y + 200)); sleep 0.5
-    shot "ardour-vst3-2-threshold-closed-by-click"
+    shot "ardour-vst3-3-threshold-closed-by-click"
     # Typing into the range chip, then a click into Ardour's mixer: the editor loses the keyboard.
     click $((x + 384)) $((y + 385)); sleep 0.8
     xdotool type --delay 60 "6"
     click 700 300; sleep 0.5
-    shot "ardour-vst3-3-range-closed-by-focus-loss"
+    shot "ardour-vst3-4-range-closed-by-focus-loss"
     save_session
     expect_saved VST3 Frequency "v > 0.746 && v < 0.756" "typing 8k into the VST3's frequency chip and Enter"
     expect_saved VST3 Threshold "v > 0.799 && v < 0.801" "typing -12 into the VST3's threshold chip and a click elsewhere"
@@ -248,7 +280,7 @@ typing_in_panels() {
     # Ardour moves the frequency (normalised for a VST3) while its chip is open.
     click $((x + 176)) $((y + 385)); sleep 0.8
     osc /strip/plugin/parameter 1 3 2 0.3; sleep 0.8
-    shot "ardour-vst3-4-frequency-open-follows-ardour"
+    shot "ardour-vst3-5-frequency-open-follows-ardour"
     xdotool key Return; sleep 0.5
     save_session
     expect_saved VST3 Frequency "v > 0.299 && v < 0.301" "Enter on the VST3's untouched frequency chip keeps the value Ardour set while it was open"
@@ -271,16 +303,20 @@ user_sequence() {
     save_session
     quit_ardour; code=$?
     [ "$code" -eq 124 ] && { outcome="hang: quitting"; return; }
-    [ "$code" -eq 0 ] || { outcome="crash: quitting ended with status $code"; cp "$work/ardour.log" "$shots/ardour-crash-run$run.log"; return; }
+    [ "$code" -eq 0 ] || { outcome="crash: quitting ended with status $code"; crash_backtrace; return; }
     start_ardour || { outcome="hang: Ardour's window did not come on reopening"; return; }
     sleep 5
     shot "ardour-seq-2-reopened"
     alive "reopening" || return
     quit_ardour; code=$?
     [ "$code" -eq 124 ] && { outcome="hang: quitting the reopened session"; return; }
-    [ "$code" -eq 0 ] || { outcome="crash: quitting the reopened session ended with status $code"; cp "$work/ardour.log" "$shots/ardour-crash-run$run.log"; }
+    [ "$code" -eq 0 ] || { outcome="crash: quitting the reopened session ended with status $code"; crash_backtrace; }
 }
 
+# Without Hushwell the track holds only the test signal and the sequence alone is run, to tell
+# Ardour's own crashes from crashes with the plug-in.
+formats="LV2,VST3"
+[ -n "${HUSHWELL_ARDOUR_GUI_WITHOUT_PLUGIN:-}" ] && formats=none
 crashes=0; hangs=0; typing_failures=0; summary=""
 run=1
 while [ "$run" -le "$runs" ]; do
@@ -318,27 +354,33 @@ while [ "$run" -le "$runs" ]; do
   </Extra>
 </Ardour>
 EOF
-    HUSHWELL_SESSION_DIR="$session" HUSHWELL_FORMAT="LV2,VST3" HUSHWELL_LV2_URI="$uri" \
+    HUSHWELL_SESSION_DIR="$session" HUSHWELL_FORMAT="$formats" HUSHWELL_LV2_URI="$uri" \
         timeout 120 ardour7-lua "$here/make_session.lua" >"$work/make.log" 2>&1
     grep -q "^ok: session" "$work/make.log" || { cat "$work/make.log"; echo "FAIL: making the session"; exit 1; }
     # A 3 s session range for the exports, and the OSC surface on.
     sed -i -e 's|  <Locations/>|  <Locations>\n    <Location id="900001" name="session" start="a0" end="a846720000" flags="IsSessionRange" locked="0" timestamp="1" cue="0"/>\n  </Locations>|' \
         -e 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1"/>|' "$session/t.ardour"
 
-    outcome=""
+    outcome=""; failures_before=$typing_failures
     if ! start_ardour; then
         outcome="hang: Ardour's window did not come"
+    elif [ "$formats" = none ]; then
+        user_sequence
     elif ! typing_in_panels; then
         [ -n "$outcome" ] || outcome="hang: a plug-in window did not open"
+    elif [ -n "${HUSHWELL_ARDOUR_GUI_TYPING_ONLY:-}" ]; then
+        # Only the typing: the session saved, Ardour quit.
+        quit_ardour || outcome="crash or hang: quitting ended with status $?"
     else
         user_sequence
     fi
     [ -n "$outcome" ] || outcome="ok"
+    keep_shots
     case "$outcome" in
         crash*) crashes=$((crashes + 1)) ;;
         hang*) hangs=$((hangs + 1)) ;;
     esac
-    [ -n "${ardour_pid:-}" ] && { kill -9 "$ardour_pid" 2>/dev/null; wait "$ardour_pid" 2>/dev/null; ardour_pid=""; }
+    stop_ardour
     line="run $run: $outcome, $(($(date +%s) - started)) s"
     echo "$line"
     summary="$summary$line
