@@ -353,6 +353,9 @@ void ValueChip::watchFieldKeyboard()
             break;
         case KeyboardClaim::close:
             core::Diagnostics::instance().log ("value chip: closed, the keyboard went to another window");
+            // Hiding a field that still has the panel's focus would take the keyboard back to the
+            // panel's window, away from the window the user went to.
+            editor->giveAwayKeyboardFocus();
             commitEditor (true);
             break;
         case KeyboardClaim::leave: break;
