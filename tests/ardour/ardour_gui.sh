@@ -5,17 +5,20 @@
 # mixer and in the plug-ins' windows, and Ardour's OSC surface gives the menu actions (export,
 # save, quit) and the host's own parameter moves. Each run:
 #   1. the LV2 with its own panel: typing into the threshold chip and Enter, into the frequency
-#      chip and a click elsewhere on the panel; a chip open while Ardour loads a factory preset
-#      shows the preset's value;
+#      chip and a click elsewhere on the panel; a chip open while Ardour moves its parameter
+#      follows it (Enter on it keeps Ardour's value), and one open while Ardour loads a factory
+#      preset shows the preset's value;
 #   2. the LV2 through Ardour's generic controls, the VST3's editor: typing "8k" into the frequency
-#      chip and Enter, "-12" into the threshold chip and a click elsewhere; a chip open while
-#      Ardour moves the parameter follows it, and Enter on it keeps Ardour's value;
+#      chip and Enter, "-12" into the threshold chip and a click elsewhere on the panel, "6" into
+#      the range chip and a click into Ardour's mixer (the editor loses the keyboard); a chip
+#      open while Ardour moves its parameter follows it, and Enter on it keeps Ardour's value;
 #   3. the session saved, its values read back from the session file;
 #   4. export, both plug-ins deactivated, export again, both reactivated, save, quit; the session
 #      reopened, quit again.
 # A crash (Ardour ends by a signal or says so in its log) and a hang (an export, a window or the
-# quit that does not come) are counted apart; the typing checks fail the run. The screenshots
-# of the first run stay in the screenshot folder.
+# quit that does not come) are counted apart; a failed typing check is counted too. Any of them
+# fails the test. The screenshots of the first run stay in the screenshot folder, those of a
+# failing run in run<N>/ there.
 # Usage (on a display, see tests/chrome/run_with_display.sh):
 #   ardour_gui.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <screenshot folder> [runs]
 # The number of runs may also come as HUSHWELL_ARDOUR_GUI_RUNS (default 1); with
