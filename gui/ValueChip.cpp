@@ -318,47 +318,29 @@ void ValueChip::openEditor()
     repaint();
 }
 
-ValueChip::KeyboardClaim ValueChip::keyboardClaim (bool fieldHasFocus, bool windowHasKeyboard, bool pointerOverWindow,
-                                                   bool justOpened) noexcept
+bool ValueChip::takesKeyboardBack (bool fieldHasFocus, bool windowHasKeyboard, bool justOpened) noexcept
 {
-    if (! fieldHasFocus || windowHasKeyboard)
-        return KeyboardClaim::leave;
-    if (! pointerOverWindow)
-        return KeyboardClaim::close;
-    return justOpened ? KeyboardClaim::takeBack : KeyboardClaim::leave;
+    return fieldHasFocus && ! windowHasKeyboard && justOpened;
 }
 
 void ValueChip::watchFieldKeyboard()
 {
     auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
-    if (peer == nullptr)
+    const bool justOpened = juce::Time::getMillisecondCounter() - fieldOpenedMs < keyboardClaimMs;
+    if (peer == nullptr || ! justOpened)
     {
         keyboardWatch.stopTimer();
         return;
     }
 
-    // The panel's window hears of the window system's focus changes by events that a busy host
-    // can deliver late, after the keyboard has moved on: then it never tells the field, whose
-    // keys go to another window. The window system itself is asked here.
-    const bool pointerOverWindow =
-        peer->getComponent().getScreenBounds().contains (juce::Desktop::getInstance().getMousePosition());
-    const bool justOpened = juce::Time::getMillisecondCounter() - fieldOpenedMs < keyboardClaimMs;
-    switch (keyboardClaim (editor->hasKeyboardFocus (false), peer->isFocused(), pointerOverWindow, justOpened))
+    // The panel's window hears of the window system's focus changes by events; the window
+    // system itself is asked here.
+    if (takesKeyboardBack (editor->hasKeyboardFocus (false), peer->isFocused(), justOpened))
     {
-        case KeyboardClaim::takeBack:
-            if (! keyboardTakenBack)
-                core::Diagnostics::instance().log ("value chip: took the keyboard back from another window");
-            keyboardTakenBack = true;
-            peer->grabFocus();
-            break;
-        case KeyboardClaim::close:
-            core::Diagnostics::instance().log ("value chip: closed, the keyboard went to another window");
-            // Hiding a field that still has the panel's focus would take the keyboard back to the
-            // panel's window, away from the window the user went to.
-            editor->giveAwayKeyboardFocus();
-            commitEditor (true);
-            break;
-        case KeyboardClaim::leave: break;
+        if (! keyboardTakenBack)
+            core::Diagnostics::instance().log ("value chip: took the keyboard back from another window");
+        keyboardTakenBack = true;
+        peer->grabFocus();
     }
 }
 

@@ -63,24 +63,12 @@ public:
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** What the open typing field does when it looks at the window system's keyboard focus. */
-    enum class KeyboardClaim
-    {
-        leave,    // nothing to do, or nothing safe to do
-        takeBack, // the window system gave the keyboard away just after the field took it
-        close     // the keyboard went to another window, where the user went
-    };
-
-    /** The field has the panel's focus, but its window may have lost the window system's keyboard
-        without hearing of it (a busy host delivers the focus events late, after the keyboard has
-        moved on). With the pointer elsewhere, the user went to another window: the field closes
-        and applies its text as on any focus loss. With the pointer over the panel soon after
-        opening, the window system's late focus event for the click that opened the field gave the
-        keyboard to the host's window around the panel: it is taken back. Later, with the pointer
-        over the panel, a host that keeps the keyboard for itself may pass the keys on: the field
-        stays. */
-    static KeyboardClaim keyboardClaim (bool fieldHasFocus, bool windowHasKeyboard, bool pointerOverWindow,
-                                        bool justOpened) noexcept;
+    /** Whether the open field takes the window system's keyboard back for its window: it has
+        the panel's focus, its window lost the keyboard without hearing of it (a busy host delivers
+        the focus events late, after the keyboard has moved on), and it opened a moment ago, so
+        that the loss was the window manager's late answer to the click that opened it. Later the
+        keyboard stays where it went. */
+    static bool takesKeyboardBack (bool fieldHasFocus, bool windowHasKeyboard, bool justOpened) noexcept;
 
     /** How long after opening the field takes the window system's keyboard back. */
     static constexpr juce::uint32 keyboardClaimMs = 1500;

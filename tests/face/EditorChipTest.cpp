@@ -160,9 +160,9 @@ TEST_F (EditorChipTest, TheFieldTakesBackTheKeyboardAHostWindowTookUnheardJustAf
 {
     // A host's window takes the window system's keyboard right after the field took it, before
     // the panel's window has read its focus events (a busy host delivers them late): the panel's
-    // window then never hears that it lost the keyboard. With the pointer still over the panel,
-    // the field takes the keyboard back; with the pointer elsewhere, where the user went, it
-    // closes and applies its text as on any focus loss.
+    // window then never hears that it lost the keyboard. Just after opening, that was the window
+    // manager's late answer to the click: the field takes the keyboard back and the typing goes
+    // on. Later the keyboard stays with the host's window.
     juce::Component hostWindow;
     hostWindow.setWantsKeyboardFocus (false); // a window of another toolkit: the panel never hears of it
     hostWindow.setBounds (700, 40, 200, 100);
@@ -173,53 +173,29 @@ TEST_F (EditorChipTest, TheFieldTakesBackTheKeyboardAHostWindowTookUnheardJustAf
     ASSERT_TRUE (pumpUntil ([&] { return hostWindow.getPeer()->isFocused(); }));
     pumpMessages (100);
 
-    struct Case
+    const auto takeTheKeyboard = [&]
     {
-        const char* what;
-        juce::Point<int> pointer;
-        const char* typedBefore; // straight into the field: no message is delivered meanwhile
-        std::function<void()> check;
-    };
-    const Case cases[] = {
-        { "the pointer over the panel: the keyboard comes back and the typing goes on",
-          editor->getScreenBounds().getCentre(), "",
-          [&]
-          {
-              ASSERT_TRUE (pumpUntil ([&] { return editor->getPeer()->isFocused(); }))
-                  << "the field did not take the keyboard back";
-              ASSERT_NE (chip (0).getEditor(), nullptr);
-              EXPECT_EQ (focused(), chip (0).getEditor());
-              press (juce::KeyPress (0, {}, '5'));
-              press (juce::KeyPress (0, {}, 'k'));
-              EXPECT_TRUE (press (juce::KeyPress::returnKey));
-              pumpMessages (50);
-              EXPECT_NEAR (plain ("freq"), 5000.0f, 0.05f);
-          } },
-        { "the pointer elsewhere: the user went to the other window, the field closes and applies",
-          hostWindow.getScreenBounds().getCentre(), "4k",
-          [&]
-          {
-              ASSERT_TRUE (pumpUntil ([&] { return chip (0).getEditor() == nullptr; }, 1000))
-                  << "the field stayed open without the keyboard";
-              EXPECT_NEAR (plain ("freq"), 4000.0f, 0.05f);
-              EXPECT_TRUE (hostWindow.getPeer()->isFocused()) << "the field took the keyboard back from the host";
-          } },
-    };
-    for (const auto& testCase : cases)
-    {
-        SCOPED_TRACE (testCase.what);
-        juce::Desktop::setMousePosition (testCase.pointer);
-        pumpMessages (50);
-        chip (0).openEditorFromKeyboard();
-        ASSERT_NE (chip (0).getEditor(), nullptr);
-        chip (0).getEditor()->insertTextAtCaret (testCase.typedBefore);
-        // The host's window takes the keyboard before the panel's window reads any event.
         hostWindow.getPeer()->grabFocus();
         ASSERT_TRUE (hostWindow.getPeer()->isFocused());
-        testCase.check();
-        if (auto* field = chip (0).getEditor())
-            field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        hostWindow.getPeer()->grabFocus();
-        pumpMessages (100);
-    }
+    };
+
+    // No message is delivered between the field taking the keyboard and the host taking it.
+    chip (0).openEditorFromKeyboard();
+    ASSERT_NE (chip (0).getEditor(), nullptr);
+    takeTheKeyboard();
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getPeer()->isFocused(); }))
+        << "the field did not take the keyboard back";
+    EXPECT_EQ (focused(), chip (0).getEditor());
+    press (juce::KeyPress (0, {}, '5'));
+    press (juce::KeyPress (0, {}, 'k'));
+    ASSERT_NE (chip (0).getEditor(), nullptr);
+    EXPECT_EQ (chip (0).getEditor()->getText(), "5k");
+
+    pumpMessages ((int) gui::ValueChip::keyboardClaimMs);
+    takeTheKeyboard();
+    pumpMessages (300);
+    EXPECT_TRUE (hostWindow.getPeer()->isFocused()) << "the field took the keyboard back long after opening";
+    if (auto* field = chip (0).getEditor())
+        field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpMessages (50);
 }
