@@ -1,5 +1,6 @@
 #include "gui/ValueChip.h"
 
+#include "core/Diagnostics.h"
 #include "gui/Accessibility.h"
 #include "gui/Typography.h"
 
@@ -78,9 +79,11 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
 
     openAfterClick.callback = [this]
     {
+        openAfterClick.stopTimer();
         openEditor();
         openedByKeyboard = false;
     };
+    keyboardWatch.callback = [this] { watchFieldKeyboard(); };
 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     // The knob is the keyboard's stop; its Enter opens the chip for typing.
@@ -90,14 +93,14 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
 ValueChip::~ValueChip()
 {
     openAfterClick.stopTimer();
+    keyboardWatch.stopTimer();
     watchPanel (false);
     if (editor != nullptr)
         editor->removeListener (this);
 }
 
-void ValueChip::OpenAfterClickTimer::onTimer()
+void ValueChip::CallbackTimer::onTimer()
 {
-    stopTimer();
     if (callback)
         callback();
 }
@@ -309,7 +312,36 @@ void ValueChip::openEditor()
     watchPanel (true);
     resized();
     editor->grabKeyboardFocus();
+    fieldOpenedMs = juce::Time::getMillisecondCounter();
+    keyboardTakenBack = false;
+    keyboardWatch.startTimer (50);
     repaint();
+}
+
+bool ValueChip::takesKeyboardBack (bool fieldHasFocus, bool windowHasKeyboard, bool justOpened) noexcept
+{
+    return fieldHasFocus && ! windowHasKeyboard && justOpened;
+}
+
+void ValueChip::watchFieldKeyboard()
+{
+    auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
+    const bool justOpened = juce::Time::getMillisecondCounter() - fieldOpenedMs < keyboardClaimMs;
+    if (peer == nullptr || ! justOpened)
+    {
+        keyboardWatch.stopTimer();
+        return;
+    }
+
+    // The panel's window hears of the window system's focus changes by events; the window
+    // system itself is asked here.
+    if (takesKeyboardBack (editor->hasKeyboardFocus (false), peer->isFocused(), justOpened))
+    {
+        if (! keyboardTakenBack)
+            core::Diagnostics::instance().log ("value chip: took the keyboard back from another window");
+        keyboardTakenBack = true;
+        peer->grabFocus();
+    }
 }
 
 void ValueChip::commitEditor (bool apply, bool returnFocus)
@@ -317,6 +349,7 @@ void ValueChip::commitEditor (bool apply, bool returnFocus)
     if (editor == nullptr)
         return;
 
+    keyboardWatch.stopTimer();
     // Typing opened from the knob's Enter hands the keyboard back to the knob.
     const bool focusKnob = returnFocus && openedByKeyboard && editor->hasKeyboardFocus (true);
     openedByKeyboard = false;

@@ -63,6 +63,16 @@ public:
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** Whether the open field takes the window system's keyboard back for its window: it has
+        the panel's focus, its window lost the keyboard without hearing of it (a busy host delivers
+        the focus events late, after the keyboard has moved on), and it opened a moment ago, so
+        that the loss was the window manager's late answer to the click that opened it. Later the
+        keyboard stays where it went. */
+    static bool takesKeyboardBack (bool fieldHasFocus, bool windowHasKeyboard, bool justOpened) noexcept;
+
+    /** How long after opening the field takes the window system's keyboard back. */
+    static constexpr juce::uint32 keyboardClaimMs = 1500;
+
     /** Typed text as the parameter's own text conversion expects it (skin mode): Unicode minus
         and decimal commas accepted, "k" after a frequency's number meaning thousands. */
     static juce::String normaliseTypedText (const juce::String& typed, const juce::RangedAudioParameter& parameter);
@@ -71,8 +81,8 @@ public:
     bool skinned = false;
 
 private:
-    /** Opens the typing field once the double-click interval has passed. */
-    class OpenAfterClickTimer : public core::ExitSafeTimer
+    /** Calls back on the message thread: the field's opening after a click, its keyboard watch. */
+    class CallbackTimer : public core::ExitSafeTimer
     {
     public:
         void onTimer() override;
@@ -103,6 +113,7 @@ private:
     void commitEditor (bool apply, bool returnFocus = false);
     void showCurrentValueInEditor();
     void watchPanel (bool shouldWatch);
+    void watchFieldKeyboard();
     juce::String displayText() const;
 
     Theme theme;
@@ -119,7 +130,10 @@ private:
     juce::Time lastPressTime;
     bool pressMakesDoubleClick = false;
     juce::String titleKey;
-    OpenAfterClickTimer openAfterClick;
+    CallbackTimer openAfterClick;
+    CallbackTimer keyboardWatch;
+    juce::uint32 fieldOpenedMs = 0;
+    bool keyboardTakenBack = false; // logged once per opening
     OutsideClickWatcher outsideClicks{ *this };
     juce::Component::SafePointer<juce::Component> watchedPanel;
 

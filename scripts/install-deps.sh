@@ -10,7 +10,7 @@ libflac-dev libvorbis-dev libogg-dev libsndfile1-dev libasound2-dev libjack-jack
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
 libjpeg-dev libpng-dev
 libgtest-dev googletest libbenchmark-dev
-xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ardour jalv jackd2
+xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ardour openbox python3 gdb jalv jackd2
 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
 dpkg-dev lintian nsis zip
 clang-format clang-tidy libelf1 liblilv-0-0"

@@ -1,6 +1,6 @@
 -- Run by ardour7-lua: a new session with one stereo track fed by "Hushwell Test Signal" and, after
--- it, Hushwell in the format given by HUSHWELL_FORMAT (LV2, VST3 or none), with the settings of
--- HUSHWELL_SETTINGS ("Threshold=-15;Range=6") made through Ardour's own controls (the LV2's control
+-- it, Hushwell in each format HUSHWELL_FORMAT names in order (LV2, VST3, "LV2,VST3" or none), with
+-- the settings of HUSHWELL_SETTINGS ("Threshold=-15;Range=6") made through Ardour's own controls (the LV2's control
 -- ports take plain values, the VST3's normalised ones), then the preset steps of HUSHWELL_PRESETS
 -- done through Ardour's preset calls ("save:My Vox;load:Default;load:My Vox"). Every control is
 -- printed as Ardour reads it at the end, "control: <label> = <value>".
@@ -28,10 +28,12 @@ local signal = ARDOUR.LuaAPI.new_luaproc (s, "Hushwell Test Signal")
 if signal:isnil () then print ("FAIL: no test signal processor") return end
 track:add_processor_by_index (signal, 0, nil, true)
 
-if format ~= "none" then
-	local insert_hushwell = dofile (os.getenv ("HUSHWELL_ARDOUR_SCRIPTS") .. "/hushwell_insert.lua")
-	local plugin, instance = insert_hushwell (s, track, format, uri, 1)
-	if not plugin then print ("FAIL: " .. instance) return end
+local insert_hushwell = dofile (os.getenv ("HUSHWELL_ARDOUR_SCRIPTS") .. "/hushwell_insert.lua")
+
+-- Adds Hushwell in one format at the given place after the signal, sets and prints its controls.
+local function add_hushwell (format, position)
+	local plugin, instance = insert_hushwell (s, track, format, uri, position)
+	if not plugin then print ("FAIL: " .. instance) return false end
 
 	-- Ardour numbers the controls (nth_parameter), outputs among them; calls on each input control.
 	local function each_input (call)
@@ -49,21 +51,30 @@ if format ~= "none" then
 		each_input (function (shown, label)
 			if label == setting[1] then done = ARDOUR.LuaAPI.set_processor_param (plugin, shown, tonumber (setting[2])) end
 		end)
-		if not done then print ("FAIL: Ardour did not set " .. setting[1] .. " to " .. setting[2]) return end
+		if not done then print ("FAIL: Ardour did not set " .. setting[1] .. " to " .. setting[2]) return false end
 	end
 	for _, step in ipairs (pairs_of (os.getenv ("HUSHWELL_PRESETS"))) do
 		local action, name = step[1], step[2]
 		if action == "save" then
-			if not instance:save_preset (name).valid then print ("FAIL: Ardour did not save the preset " .. name) return end
+			if not instance:save_preset (name).valid then print ("FAIL: Ardour did not save the preset " .. name) return false end
 		else
 			local preset = instance:preset_by_label (name)
-			if preset == nil or not instance:load_preset (preset) then print ("FAIL: Ardour did not load the preset " .. name) return end
+			if preset == nil or not instance:load_preset (preset) then print ("FAIL: Ardour did not load the preset " .. name) return false end
 		end
 		print ("preset: " .. action .. " " .. name)
 	end
 	each_input (function (shown, label)
 		print ("control: " .. label .. " = " .. ARDOUR.LuaAPI.get_processor_param (plugin, shown))
 	end)
+	return true
+end
+
+local position = 1
+for named in string.gmatch (format, "[^,]+") do
+	if named ~= "none" then
+		if not add_hushwell (named, position) then return end
+		position = position + 1
+	end
 end
 
 s:save_state ("", false, false, false, false, false)

@@ -155,3 +155,47 @@ TEST_F (EditorChipTest, AnOpenFieldShowsWhatThePresetPanelLoadsByKeys)
     EXPECT_EQ (focused(), &knob (0));
     EXPECT_NEAR (plain ("freq"), 5200.0f, 0.05f);
 }
+
+TEST_F (EditorChipTest, TheFieldTakesBackTheKeyboardAHostWindowTookUnheardJustAfterItOpened)
+{
+    // A host's window takes the window system's keyboard right after the field took it, before
+    // the panel's window has read its focus events (a busy host delivers them late): the panel's
+    // window then never hears that it lost the keyboard. Just after opening, that was the window
+    // manager's late answer to the click: the field takes the keyboard back and the typing goes
+    // on. Later the keyboard stays with the host's window.
+    juce::Component hostWindow;
+    hostWindow.setWantsKeyboardFocus (false); // a window of another toolkit: the panel never hears of it
+    hostWindow.setBounds (700, 40, 200, 100);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return hostWindow.isShowing(); }));
+    hostWindow.getPeer()->grabFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return hostWindow.getPeer()->isFocused(); }));
+    pumpMessages (100);
+
+    const auto takeTheKeyboard = [&]
+    {
+        hostWindow.getPeer()->grabFocus();
+        ASSERT_TRUE (hostWindow.getPeer()->isFocused());
+    };
+
+    // No message is delivered between the field taking the keyboard and the host taking it.
+    chip (0).openEditorFromKeyboard();
+    ASSERT_NE (chip (0).getEditor(), nullptr);
+    takeTheKeyboard();
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getPeer()->isFocused(); }))
+        << "the field did not take the keyboard back";
+    EXPECT_EQ (focused(), chip (0).getEditor());
+    press (juce::KeyPress (0, {}, '5'));
+    press (juce::KeyPress (0, {}, 'k'));
+    ASSERT_NE (chip (0).getEditor(), nullptr);
+    EXPECT_EQ (chip (0).getEditor()->getText(), "5k");
+
+    pumpMessages ((int) gui::ValueChip::keyboardClaimMs);
+    takeTheKeyboard();
+    pumpMessages (300);
+    EXPECT_TRUE (hostWindow.getPeer()->isFocused()) << "the field took the keyboard back long after opening";
+    if (auto* field = chip (0).getEditor())
+        field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpMessages (50);
+}
