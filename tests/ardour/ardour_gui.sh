@@ -212,16 +212,22 @@ alive() {
     return 1
 }
 
+# Double-clicks a plug-in's entry in the mixer strip ("x y"), moves the window of the format it opens
+# to the given left edge, 640 down, and sets x and y to the top-left corner of the plug-in's view.
+open_plugin_window() {
+    xdotool mousemove $1 click --repeat 2 --delay 80 1
+    opened="$(window "Hushwell .*\\[$2\\]" 20)" || { alive "opening the $2's window"; return 1; }
+    xdotool windowmove "$opened" "$3" 640
+    sleep 1
+    set -- $(corner "$opened"); x=$1; y=$(($2 + 34))
+}
+
 # The LV2's own panel, then the LV2 through generic controls and the VST3's editor.
 typing_in_panels() {
     osc /access_action Common/show-mixer
     sleep 2
     shot "ardour-0-mixer"
-    xdotool mousemove $lv2_entry click --repeat 2 --delay 80 1
-    panel="$(window 'Hushwell .*\[LV2\]' 20)" || { alive "opening the LV2's panel"; return 1; }
-    xdotool windowmove "$panel" 20 640
-    sleep 1
-    set -- $(corner "$panel"); x=$1; y=$(($2 + 34))
+    open_plugin_window "$lv2_entry" LV2 20 || return 1
     click $((x + 280)) $((y + 385)); sleep 0.8
     xdotool type --delay 60 -- "-20"; sleep 0.3
     shot "ardour-lv2-1-threshold-typed"
@@ -257,11 +263,7 @@ typing_in_panels() {
     generic="$(window 'Hushwell .*\[LV2\]' 20)" || { alive "opening the LV2's generic controls"; return 1; }
     xdotool windowmove "$generic" 20 640
 
-    xdotool mousemove $vst3_entry click --repeat 2 --delay 80 1
-    editor="$(window 'Hushwell .*\[VST3\]' 20)" || { alive "opening the VST3's editor"; return 1; }
-    xdotool windowmove "$editor" 700 640
-    sleep 1
-    set -- $(corner "$editor"); x=$1; y=$(($2 + 34))
+    open_plugin_window "$vst3_entry" VST3 700 || return 1
     click $((x + 176)) $((y + 385)); sleep 0.8
     xdotool type --delay 60 "8k"; sleep 0.3
     shot "ardour-vst3-1-frequency-typed"
