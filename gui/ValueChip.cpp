@@ -320,7 +320,7 @@ void ValueChip::openEditor()
 
 bool ValueChip::takesKeyboardBack (bool fieldHasFocus, bool windowHasKeyboard, bool justOpened) noexcept
 {
-    return fieldHasFocus && ! windowHasKeyboard && justOpened;
+    return justOpened && ! (fieldHasFocus && windowHasKeyboard);
 }
 
 void ValueChip::watchFieldKeyboard()
@@ -335,12 +335,22 @@ void ValueChip::watchFieldKeyboard()
 
     // The panel's window hears of the window system's focus changes by events; the window
     // system itself is asked here.
-    if (takesKeyboardBack (editor->hasKeyboardFocus (false), peer->isFocused(), justOpened))
+    const bool fieldHasFocus = editor->hasKeyboardFocus (false);
+    const bool windowHasKeyboard = peer->isFocused();
+    if (takesKeyboardBack (fieldHasFocus, windowHasKeyboard, justOpened))
     {
         if (! keyboardTakenBack)
-            core::Diagnostics::instance().log ("value chip: took the keyboard back from another window");
+            core::Diagnostics::instance().log (windowHasKeyboard
+                                                   ? "value chip: took the keyboard back from another control"
+                                                   : "value chip: took the keyboard back from another window");
         keyboardTakenBack = true;
-        peer->grabFocus();
+        // The field with the focus only needs its window to have the keyboard again; a field
+        // without it takes both (JUCE gives a window that regains the keyboard to the control
+        // that had it before).
+        if (fieldHasFocus)
+            peer->grabFocus();
+        else
+            editor->grabKeyboardFocus();
     }
 }
 

@@ -140,6 +140,28 @@ TEST_F (EditorChipTest, TheWindowGainingTheSystemFocusLateLeavesTheTypingInTheFi
     EXPECT_NEAR (plain ("freq"), 7500.0f, 0.05f);
 }
 
+TEST_F (EditorChipTest, TheWindowRegainingTheKeyboardGivesItToTheNewFieldNotToTheControlBefore)
+{
+    // The window loses the window system's keyboard while a knob has it (a host's window manager
+    // answering a click late); a click on a chip opens the field meanwhile, and when the window
+    // gets the keyboard back JUCE hands it to the knob that had it before the loss, without a
+    // word to the field. The new field takes it back, so that the typing lands in it.
+    focusWindow();
+    knob (2).grabKeyboardFocus();
+    ASSERT_EQ (focused(), &knob (2));
+    editor->getPeer()->handleFocusLoss();
+    clickOn (chip (0));
+    waitOutDoubleClick();
+    ASSERT_NE (chip (0).getEditor(), nullptr) << "a click did not open the field";
+    editor->getPeer()->handleFocusGain();
+    ASSERT_TRUE (pumpUntil ([&] { return focused() == chip (0).getEditor(); })) << "the keyboard stayed with the knob";
+    type ("5k");
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    pumpMessages (50);
+    EXPECT_NEAR (plain ("freq"), 5000.0f, 0.05f);
+    EXPECT_NEAR (plain ("range"), 12.0f, 0.05f) << "the typing reached the knob";
+}
+
 TEST_F (EditorChipTest, AnOpenFieldShowsWhatThePresetPanelLoadsByKeys)
 {
     // Typing opened from the knob, then a preset chosen by the host's generic controls.
