@@ -17,6 +17,9 @@ const juce::String unicodeMinusSign = juce::String::charToString (static_cast<ju
 class TypingField : public juce::TextEditor
 {
 public:
+    /** Called when the focus really leaves the field (not when JUCE hands it elsewhere unasked). */
+    std::function<void()> onFocusLeft;
+
     void focusLost (FocusChangeType cause) override
     {
         auto* now = juce::Component::getCurrentlyFocusedComponent();
@@ -26,6 +29,8 @@ public:
                                       && juce::Desktop::getInstance().getNumDraggingMouseSources() == 0;
         if (! handedToThePanel)
         {
+            if (onFocusLeft)
+                onFocusLeft();
             juce::TextEditor::focusLost (cause);
             return;
         }
@@ -286,7 +291,10 @@ void ValueChip::openEditor()
     if (editor != nullptr)
         commitEditor (false);
 
-    editor = std::make_unique<TypingField>();
+    auto field = std::make_unique<TypingField>();
+    fieldLostFocus = false;
+    field->onFocusLeft = [this] { fieldLostFocus = true; };
+    editor = std::move (field);
     editor->setJustification (juce::Justification::centred);
     const auto font = skinned ? skin.font : makeTextFont (12.0f);
     editor->setFont (font);
@@ -327,7 +335,8 @@ void ValueChip::watchFieldKeyboard()
 {
     auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
     const bool justOpened = juce::Time::getMillisecondCounter() - fieldOpenedMs < keyboardClaimMs;
-    if (peer == nullptr || ! justOpened)
+    // A field told that the focus left it closes and applies by itself.
+    if (peer == nullptr || ! justOpened || fieldLostFocus)
     {
         keyboardWatch.stopTimer();
         return;

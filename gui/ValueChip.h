@@ -134,6 +134,7 @@ private:
     CallbackTimer keyboardWatch;
     juce::uint32 fieldOpenedMs = 0;
     bool keyboardTakenBack = false; // logged once per opening
+    bool fieldLostFocus = false;    // the field was told the focus left it
     OutsideClickWatcher outsideClicks{ *this };
     juce::Component::SafePointer<juce::Component> watchedPanel;
 
