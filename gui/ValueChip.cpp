@@ -326,11 +326,11 @@ void ValueChip::openEditor()
     repaint();
 }
 
-bool ValueChip::takesKeyboardBack (bool fieldHasFocus, bool windowHasKeyboard, bool justOpened) noexcept
-{
-    return justOpened && ! (fieldHasFocus && windowHasKeyboard);
-}
-
+// For a moment after opening, the field takes the keyboard back when its window lost the window
+// system's keyboard (a host's window manager answering the click that opened it late, after the
+// field took the keyboard; a busy host may deliver that loss to the panel late or never), or when
+// the window got the keyboard back and handed it to the control that had it before the loss, not
+// to the field. Later the keyboard stays where it went.
 void ValueChip::watchFieldKeyboard()
 {
     auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
@@ -346,21 +346,21 @@ void ValueChip::watchFieldKeyboard()
     // system itself is asked here.
     const bool fieldHasFocus = editor->hasKeyboardFocus (false);
     const bool windowHasKeyboard = peer->isFocused();
-    if (takesKeyboardBack (fieldHasFocus, windowHasKeyboard, justOpened))
-    {
-        if (! keyboardTakenBack)
-            core::Diagnostics::instance().log (windowHasKeyboard
-                                                   ? "value chip: took the keyboard back from another control"
-                                                   : "value chip: took the keyboard back from another window");
-        keyboardTakenBack = true;
-        // The field with the focus only needs its window to have the keyboard again; a field
-        // without it takes both (JUCE gives a window that regains the keyboard to the control
-        // that had it before).
-        if (fieldHasFocus)
-            peer->grabFocus();
-        else
-            editor->grabKeyboardFocus();
-    }
+    if (fieldHasFocus && windowHasKeyboard)
+        return;
+
+    if (! keyboardTakenBack)
+        core::Diagnostics::instance().log (windowHasKeyboard
+                                               ? "value chip: took the keyboard back from another control"
+                                               : "value chip: took the keyboard back from another window");
+    keyboardTakenBack = true;
+    // The field with the focus only needs its window to have the keyboard again; a field without
+    // it takes both (JUCE gives a window that regains the keyboard to the control that had it
+    // before).
+    if (fieldHasFocus)
+        peer->grabFocus();
+    else
+        editor->grabKeyboardFocus();
 }
 
 void ValueChip::commitEditor (bool apply, bool returnFocus)

@@ -63,13 +63,6 @@ public:
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** Whether the open field takes the keyboard back: it opened a moment ago, and either its
-        window lost the window system's keyboard (a host's window manager answering the click that
-        opened it late, after the field took the keyboard; a busy host may deliver that loss to
-        the panel late or never), or the window got the keyboard back and handed it to the control
-        that had it before the loss, not to the field. Later the keyboard stays where it went. */
-    static bool takesKeyboardBack (bool fieldHasFocus, bool windowHasKeyboard, bool justOpened) noexcept;
-
     /** How long after opening the field takes the window system's keyboard back. */
     static constexpr juce::uint32 keyboardClaimMs = 1500;
 

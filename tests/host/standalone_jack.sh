@@ -116,12 +116,7 @@ window=$(xdotool search --pid "$app_pid" --name '^Hushwell$' 2>/dev/null | head 
 [ -n "$window" ] || window=$(xdotool search --name '^Hushwell$' | head -n 1)
 [ -n "$window" ] || fail "no window of the app"
 "$close_window" "$window" || fail "cannot ask the window to close"
-tries=0
-while kill -0 "$app_pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || fail "the app did not quit within 20 s of its window being closed"
-    sleep 0.2
-done
+wait_for_exit "$app_pid" 20 "the app did not quit within 20 s of its window being closed"
 wait "$app_pid"
 status=$?
 app_pid=""

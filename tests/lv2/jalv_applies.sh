@@ -94,11 +94,6 @@ inputs=$(ports input); outputs=$(ports output)
 record_equal_to "$loop" "$compare" jalv "$work/demo.wav" "$work/jalv-out.wav" "$work/rendered.wav" "$inputs" "$outputs"
 
 exec 3>&-
-tries=0
-while kill -0 "$jalv_pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -le 50 ] || fail "jalv did not quit at the end of its input"
-    sleep 0.2
-done
+wait_for_exit "$jalv_pid" 10 "jalv did not quit at the end of its input"
 jalv_pid=""
 echo "ok: through jalv with its preset applied, the demo signal equals the renderer's output"

@@ -16,6 +16,16 @@ start_dummy_jack() {
     done
 }
 
+# wait_for_exit PID SECONDS MESSAGE: waits for the process to end, failing with MESSAGE after SECONDS.
+wait_for_exit() {
+    tries=0
+    while kill -0 "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -le $(($2 * 5)) ] || fail "$3"
+        sleep 0.2
+    done
+}
+
 # record_equal_to LOOP COMPARE WHO INPUT RECORDED EXPECTED IN_PORTS OUT_PORTS [WAIT_MS]: plays INPUT
 # into IN_PORTS, records OUT_PORTS into RECORDED and compares it with EXPECTED. On a busy machine (or
 # without real-time scheduling) the server reports late cycles (xruns), which may cost the recording
