@@ -20,6 +20,33 @@ public:
     /** Called when the focus really leaves the field (not when JUCE hands it elsewhere unasked). */
     std::function<void()> onFocusLeft;
 
+    /** Takes the keyboard back. Once the field has had it, the caret and selection stay as they
+        were, so that text typed before the loss is added to, not replaced. */
+    void takeKeyboardBack()
+    {
+        if (! hadFocus)
+        {
+            grabKeyboardFocus();
+            return;
+        }
+
+        const auto selected = getHighlightedRegion();
+        const auto caretAt = getCaretPosition();
+        setSelectAllWhenFocused (false);
+        grabKeyboardFocus();
+        setSelectAllWhenFocused (true);
+        if (selected.isEmpty())
+            setCaretPosition (caretAt);
+        else
+            setHighlightedRegion (selected);
+    }
+
+    void focusGained (FocusChangeType cause) override
+    {
+        juce::TextEditor::focusGained (cause);
+        hadFocus = true;
+    }
+
     void focusLost (FocusChangeType cause) override
     {
         auto* now = juce::Component::getCurrentlyFocusedComponent();
@@ -35,16 +62,11 @@ public:
             return;
         }
 
-        const auto selected = getHighlightedRegion();
-        const auto caretAt = getCaretPosition();
-        setSelectAllWhenFocused (false);
-        grabKeyboardFocus();
-        setSelectAllWhenFocused (true);
-        if (selected.isEmpty())
-            setCaretPosition (caretAt);
-        else
-            setHighlightedRegion (selected);
+        takeKeyboardBack();
     }
+
+private:
+    bool hadFocus = false;
 };
 
 float snappedValueForProportion (const juce::RangedAudioParameter& parameter, float proportion)
@@ -119,11 +141,27 @@ void ValueChip::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
     chip.commitEditor (true);
 }
 
+bool ValueChip::StrayKeyCatcher::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Only while the field believes it has the keyboard: a field told that the focus left it
+    // closes by itself, and the keys belong where the focus went.
+    auto* typing = chip.editor.get();
+    if (typing == nullptr || chip.fieldLostFocus || typing->hasKeyboardFocus (true))
+        return false;
+
+    static_cast<TypingField&> (*typing).takeKeyboardBack();
+    return typing->hasKeyboardFocus (false) && typing->keyPressed (key);
+}
+
 void ValueChip::watchPanel (bool shouldWatch)
 {
     if (watchedPanel != nullptr)
         watchedPanel->removeMouseListener (&outsideClicks);
     watchedPanel = nullptr;
+    for (auto& control : strayKeyControls)
+        if (control != nullptr)
+            control->removeKeyListener (&strayKeys);
+    strayKeyControls.clear();
 
     // The panel's keyboard focus may never reach the typing field (a host can keep the X focus
     // for itself), so a click elsewhere is watched for directly instead of through focus loss.
@@ -131,6 +169,24 @@ void ValueChip::watchPanel (bool shouldWatch)
     {
         panel->addMouseListener (&outsideClicks, true);
         watchedPanel = panel;
+
+        // JUCE's window that regains the window system's keyboard hands the focus to the control
+        // that had it before the loss, without a word to the field. A key stroke that lands there
+        // (or on the panel itself) goes on to the field, before that control can act on it: a
+        // Return would otherwise open the preset list or the field again, a Backspace reset a knob.
+        std::function<void (juce::Component&)> catchKeysOf = [&] (juce::Component& component)
+        {
+            if (&component == editor.get())
+                return;
+            if (&component == panel || component.getWantsKeyboardFocus())
+            {
+                component.addKeyListener (&strayKeys);
+                strayKeyControls.emplace_back (&component);
+            }
+            for (auto* child : component.getChildren())
+                catchKeysOf (*child);
+        };
+        catchKeysOf (*panel);
     }
 }
 
@@ -360,7 +416,7 @@ void ValueChip::watchFieldKeyboard()
     if (fieldHasFocus)
         peer->grabFocus();
     else
-        editor->grabKeyboardFocus();
+        static_cast<TypingField&> (*editor).takeKeyboardBack();
 }
 
 void ValueChip::commitEditor (bool apply, bool returnFocus)

@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tamo::gui
 {
 /** Shows one parameter's value as text; drag vertically to change it, double-click for the
     default, click to type a value. The typing field opens only once the double-click interval
-    has passed without a second click, follows the parameter while nothing has been typed, and
+    has passed without a second click, follows the parameter while nothing has been typed, keeps
+    the keys typed for it when a host's window hands the keyboard elsewhere on the panel, and
     closes (applying the text) on a click anywhere else on the panel or when it loses the focus. */
 class ValueChip : public juce::Component, private juce::TextEditor::Listener
 {
@@ -97,6 +99,21 @@ private:
         ValueChip& chip;
     };
 
+    /** Added to the panel and its controls while the field is open: a key stroke that lands on
+        one of them while the field believes it has the keyboard goes to the field. */
+    class StrayKeyCatcher : public juce::KeyListener
+    {
+    public:
+        explicit StrayKeyCatcher (ValueChip& chipToUse)
+            : chip (chipToUse)
+        {
+        }
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+
+    private:
+        ValueChip& chip;
+    };
+
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
@@ -130,6 +147,8 @@ private:
     bool fieldLostFocus = false;    // the field was told the focus left it
     OutsideClickWatcher outsideClicks{ *this };
     juce::Component::SafePointer<juce::Component> watchedPanel;
+    StrayKeyCatcher strayKeys{ *this };
+    std::vector<juce::Component::SafePointer<juce::Component>> strayKeyControls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
 };

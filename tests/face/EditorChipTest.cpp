@@ -162,6 +162,47 @@ TEST_F (EditorChipTest, TheWindowRegainingTheKeyboardGivesItToTheNewFieldNotToTh
     EXPECT_NEAR (plain ("range"), 12.0f, 0.05f) << "the typing reached the knob";
 }
 
+TEST_F (EditorChipTest, KeysTypedJustAfterTheWindowHandedTheKeyboardToAnotherControlReachTheField)
+{
+    // As above, but the window gets the keyboard back in the middle of the typing, and the next
+    // keys come before anything else runs: they go on into the field, after what was typed, and
+    // the control JUCE handed the keyboard to never sees them (its Return would open the preset
+    // list or the knob's own field).
+    struct Case
+    {
+        const char* controlName;
+        std::function<juce::Component&()> controlBefore;
+        const char* typedBefore;
+        const char* typedAfter;
+        float threshold;
+    };
+    const Case cases[] = {
+        { "the range knob", [this]() -> juce::Component& { return knob (2); }, "-1", "2", -12.0f },
+        { "the preset box", [this]() -> juce::Component& { return editor->headerBar.presetBox; }, "-2", "4", -24.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.controlName);
+        focusWindow();
+        c.controlBefore().grabKeyboardFocus();
+        ASSERT_EQ (focused(), &c.controlBefore());
+        editor->getPeer()->handleFocusLoss();
+        clickOn (chip (1));
+        waitOutDoubleClick();
+        ASSERT_NE (chip (1).getEditor(), nullptr) << "a click did not open the field";
+        type (c.typedBefore);
+        editor->getPeer()->handleFocusGain();
+        type (c.typedAfter);
+        EXPECT_TRUE (press (juce::KeyPress::returnKey));
+        pumpMessages (50);
+        EXPECT_EQ (chip (1).getEditor(), nullptr);
+        EXPECT_NEAR (plain ("threshold"), c.threshold, 0.05f);
+        EXPECT_NEAR (plain ("range"), 12.0f, 0.05f) << "the typing reached the knob";
+        EXPECT_EQ (chip (2).getEditor(), nullptr) << "the Return opened the range knob's field";
+        EXPECT_FALSE (editor->presetPanel.isVisible()) << "the Return opened the preset list";
+    }
+}
+
 TEST_F (EditorChipTest, AnOpenFieldShowsWhatThePresetPanelLoadsByKeys)
 {
     // Typing opened from the knob, then a preset chosen by the host's generic controls.
