@@ -8,8 +8,9 @@
 // plug-in's output), 1 on any other failure. The file starts SETTLE_MS (200 unless given) after the
 // connections are made: a client that reacts to new connections (JUCE's JACK device restarts its
 // callback from its message thread) needs that long to settle.
+#include "../support/FloatSoundFile.h"
+
 #include <jack/jack.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -115,15 +116,12 @@ int main (int argc, char** argv)
 
     static Loop loop;
     SF_INFO info{};
-    SNDFILE* in = sf_open (argv[1], SFM_READ, &info);
-    if (in == nullptr || info.channels < 1 || (size_t) info.channels != fromPorts.size())
+    if (! tamo::test::readSound (argv[1], info, loop.input) || info.channels < 1
+        || (size_t) info.channels != fromPorts.size())
         return fail (std::string ("cannot read ") + argv[1] + ", or its channels are not one per FROM port");
     loop.channels = info.channels;
     loop.frames = (long) info.frames;
-    loop.input.resize ((size_t) (info.frames * info.channels));
     loop.output.assign (loop.input.size(), 0.0f);
-    sf_readf_float (in, loop.input.data(), info.frames);
-    sf_close (in);
 
     loop.player = jack_client_open ("hushwell-loop-play", JackNoStartServer, nullptr);
     loop.recorder = jack_client_open ("hushwell-loop-record", JackNoStartServer, nullptr);
@@ -165,15 +163,8 @@ int main (int argc, char** argv)
     jack_client_close (loop.recorder);
     jack_client_close (loop.player);
 
-    SF_INFO outInfo{};
-    outInfo.samplerate = info.samplerate;
-    outInfo.channels = info.channels;
-    outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* out = sf_open (argv[2], SFM_WRITE, &outInfo);
-    if (out == nullptr)
+    if (! tamo::test::writeFloatWav (argv[2], info.samplerate, info.channels, loop.output.data(), info.frames))
         return fail (std::string ("cannot write ") + argv[2]);
-    sf_writef_float (out, loop.output.data(), info.frames);
-    sf_close (out);
     if (loop.xruns.load() != 0)
     {
         std::fprintf (stderr, "lv2_jack_file_loop: %d xruns while recording\n", loop.xruns.load());

@@ -22,6 +22,8 @@
 //   lv2_cycle_host compare A.wav B.wav [FROM]        same length, channels and samples, bit for bit
 //                                                    (from frame FROM on, when given)
 // Exit code 0 on success; every failure says what on stderr.
+#include "../support/FloatSoundFile.h"
+
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <lilv/lilv.h>
@@ -35,7 +37,6 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -352,24 +353,11 @@ int fail (const std::string& message)
 }
 } // namespace
 
-/** Reads a whole sound file as interleaved floats; false when it cannot be read. */
-bool readSound (const char* path, SF_INFO& info, std::vector<float>& samples)
-{
-    info = {};
-    SNDFILE* file = sf_open (path, SFM_READ, &info);
-    if (file == nullptr)
-        return false;
-    samples.assign ((size_t) (info.frames * info.channels), 0.0f);
-    const auto read = sf_readf_float (file, samples.data(), info.frames);
-    sf_close (file);
-    return read == info.frames;
-}
-
 int compareSounds (const char* first, const char* second, long long fromFrame)
 {
     SF_INFO a{}, b{};
     std::vector<float> x, y;
-    if (! readSound (first, a, x) || ! readSound (second, b, y))
+    if (! tamo::test::readSound (first, a, x) || ! tamo::test::readSound (second, b, y))
         return fail (std::string ("cannot read ") + first + " or " + second);
     if (a.frames != b.frames || a.channels != b.channels || a.samplerate != b.samplerate)
         return fail ("the files differ in length, channels or rate");
@@ -643,12 +631,9 @@ int main (int argc, char** argv)
         }
         HostFeatures host (! preset); // presets: as jalv and Ardour offer
         SF_INFO info{};
-        SNDFILE* in = sf_open (argv[4], SFM_READ, &info);
-        if (in == nullptr || info.channels < 1 || info.channels > 2)
+        std::vector<float> input;
+        if (! tamo::test::readSound (argv[4], info, input) || info.channels < 1 || info.channels > 2)
             return fail (std::string ("cannot read ") + argv[4]);
-        std::vector<float> input ((size_t) (info.frames * info.channels));
-        sf_readf_float (in, input.data(), info.frames);
-        sf_close (in);
         host.sampleRate = (float) info.samplerate;
 
         std::vector<float> processed (input.size());
@@ -686,15 +671,8 @@ int main (int argc, char** argv)
             instance.process (input.data(), processed.data(), (int) info.frames, info.channels);
         }
 
-        SF_INFO outInfo{};
-        outInfo.samplerate = info.samplerate;
-        outInfo.channels = info.channels;
-        outInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        SNDFILE* out = sf_open (argv[5], SFM_WRITE, &outInfo);
-        if (out == nullptr)
+        if (! tamo::test::writeFloatWav (argv[5], info.samplerate, info.channels, processed.data(), info.frames))
             return fail (std::string ("cannot write ") + argv[5]);
-        sf_writef_float (out, processed.data(), info.frames);
-        sf_close (out);
         lilv_world_free (world);
         std::printf ("ok: processed %lld frames as %s would\n", (long long) info.frames,
                      preset ? "a host with a preset applied" : "Audacity");
