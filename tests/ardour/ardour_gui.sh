@@ -29,13 +29,14 @@
 set -u
 lv2="$(realpath "$1")"; uri="$2"; vst3="$(realpath "$3")"; shots="$4"
 runs="${5:-${HUSHWELL_ARDOUR_GUI_RUNS:-1}}"
-here="$(dirname "$(realpath "$0")")"
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-for tool in ardour ardour7-lua "$scanner" openbox xdotool xwininfo import python3 gdb; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+# shellcheck source=tests/ardour/ardour_home.sh
+. "$(dirname "$(realpath "$0")")/ardour_home.sh"
+for tool in ardour openbox xdotool xwininfo import python3 gdb; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
 done
 mkdir -p "$shots"
-top="$(mktemp -d)"
+# Every run gets its own HOME in a folder of its own in here.
+top="$work"
 # Ends Ardour at once (under gdb: Ardour, then gdb).
 stop_ardour() {
     [ -n "${ardour_pid:-}" ] || return 0
@@ -328,14 +329,8 @@ while [ "$run" -le "$runs" ]; do
     started="$(date +%s)"
     work="$top/run$run"
     session="$work/session"
-    export HOME="$work/home" APPDATA="$work/appdata" LV2_PATH="$work/home/.lv2"
+    install_ardour_home "$work"
     config="$HOME/.config/ardour7"
-    mkdir -p "$HOME/.lv2" "$HOME/.vst3" "$config/scripts" "$APPDATA"
-    cp -r "$lv2" "$HOME/.lv2/"
-    cp -r "$vst3" "$HOME/.vst3/"
-    find "$HOME/.vst3" -exec touch -d '-1 minute' {} +
-    LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/$(basename "$vst3")" || { echo "FAIL: Ardour's VST3 scanner refused the bundle"; exit 1; }
-    cp "$here/hushwell_test_signal.lua" "$config/scripts/"
     # A user who has been here before (no welcome wizard, no memory or donation prompts), with
     # the Dummy backend chosen and started on its own, and OSC on a port of this run.
     touch "$config/.a7" "$config/.nevernag"
@@ -359,12 +354,12 @@ while [ "$run" -le "$runs" ]; do
   </Extra>
 </Ardour>
 EOF
-    HUSHWELL_SESSION_DIR="$session" HUSHWELL_FORMAT="$formats" HUSHWELL_LV2_URI="$uri" HUSHWELL_ARDOUR_SCRIPTS="$here" \
+    HUSHWELL_SESSION_DIR="$session" HUSHWELL_FORMAT="$formats" HUSHWELL_LV2_URI="$uri" \
         timeout 120 ardour7-lua "$here/make_session.lua" >"$work/make.log" 2>&1
-    grep -q "^ok: session" "$work/make.log" || { cat "$work/make.log"; echo "FAIL: making the session"; exit 1; }
-    # A 3 s session range for the exports, and the OSC surface on.
-    sed -i -e 's|  <Locations/>|  <Locations>\n    <Location id="900001" name="session" start="a0" end="a846720000" flags="IsSessionRange" locked="0" timestamp="1" cue="0"/>\n  </Locations>|' \
-        -e 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1"/>|' "$session/t.ardour"
+    grep -q "^ok: session" "$work/make.log" || { cat "$work/make.log"; fail "making the session"; }
+    # A session range for the exports, and the OSC surface on.
+    add_session_range "$session/t.ardour"
+    sed -i 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1"/>|' "$session/t.ardour"
 
     outcome=""; failures_before=$typing_failures
     if ! start_ardour; then
