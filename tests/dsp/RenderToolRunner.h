@@ -74,7 +74,6 @@ inline RunResult render (const juce::StringArray& arguments, int timeoutMs = 600
     return runTool (renderProgram(), arguments, timeoutMs);
 }
 
-/** The JSON object in a run's output (notes on stderr may stand around it). */
 /** The renderer refused as it should: the exit code, and one line on stderr that starts with its
     name and holds the message. */
 inline ::testing::AssertionResult refusedWithOneLine (const RunResult& result, int exitCode,
@@ -90,6 +89,7 @@ inline ::testing::AssertionResult refusedWithOneLine (const RunResult& result, i
     return ::testing::AssertionSuccess();
 }
 
+/** The JSON object in a run's output (notes on stderr may stand around it). */
 inline juce::var jsonReport (const RunResult& result)
 {
     const auto text = result.output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false);

@@ -348,8 +348,7 @@ int main (int argc, char** argv)
         "/tmp/hushwell-host-XXXXXX", { "APPDATA", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "VST3_PATH" },
         [] (const juce::File& home)
         {
-            // Another vendor's plug-in installed for the user, listed
-            // before Hushwell (its URI sorts first).
+            // Another vendor's plug-in installed for the user, listed before Hushwell (its URI sorts first).
             writeDecoyLv2Bundle (home.getChildFile (".lv2"));
             ::setenv ("LV2_PATH", lv2Bundle().getParentDirectory().getFullPathName().toRawUTF8(), 1);
         });
