@@ -81,6 +81,17 @@ window() {
 # "x y" of a window's top-left corner on the screen.
 corner() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }'; }
 click() { xdotool mousemove "$1" "$2" click 1; }
+# Clicks the value chip of a knob of the plug-in's view at x, y (0 frequency, 1 threshold, 2 range)
+# and waits out the double-click time, after which its typing field is open.
+open_chip() { click $((x + 176 + 104 * $1)) $((y + 385)); sleep 0.8; }
+# A chip open while Ardour moves its parameter through OSC (strip 1, then the plug-in, the control
+# and the value as OSC takes them), a screenshot, and Enter on the untouched field.
+chip_open_while_ardour_moves() {
+    open_chip "$1"
+    osc /strip/plugin/parameter 1 "$2" "$3" "$4"; sleep 0.8
+    shot "$5"
+    xdotool key Return; sleep 0.5
+}
 
 # The session's parameter values as saved: "<format> <name> <value>" lines (LV2 first on the track).
 saved_values() {
@@ -229,27 +240,24 @@ typing_in_panels() {
     sleep 2
     shot "ardour-0-mixer"
     open_plugin_window "$lv2_entry" LV2 20 || return 1
-    click $((x + 280)) $((y + 385)); sleep 0.8
+    open_chip 1
     xdotool type --delay 60 -- "-20"; sleep 0.3
     shot "ardour-lv2-1-threshold-typed"
     xdotool key Return; sleep 0.5
-    click $((x + 176)) $((y + 385)); sleep 0.8
+    open_chip 0
     xdotool type --delay 60 "7500"
     click $((x + 100)) $((y + 200)); sleep 0.5
     shot "ardour-lv2-2-frequency-closed-by-click"
     # Ardour moves the range while its chip is open (OSC: strip 1, plug-in 2, control 7, after the
     # latency output, the free-wheeling and enable ports, bypass, frequency and threshold; OSC
     # counts the plug-ins and controls from 1 and takes an LV2's plain value).
-    click $((x + 384)) $((y + 385)); sleep 0.8
-    osc /strip/plugin/parameter 1 2 7 9; sleep 0.8
-    shot "ardour-lv2-3-range-open-follows-ardour"
-    xdotool key Return; sleep 0.5
+    chip_open_while_ardour_moves 2 2 7 9 "ardour-lv2-3-range-open-follows-ardour"
     save_session
     expect_saved LV2 Threshold "v == -20" "typing -20 into the LV2's threshold chip and Enter"
     expect_saved LV2 Frequency "v == 7500" "typing 7500 into the LV2's frequency chip and a click elsewhere"
     expect_saved LV2 Range "v == 9" "Enter on the LV2's untouched range chip keeps the value Ardour set while it was open"
     # The range chip open while Ardour loads "Vocals - Male Strong" (17th in the preset submenu).
-    click $((x + 384)) $((y + 385)); sleep 0.8
+    open_chip 2
     shot "ardour-lv2-4-range-open"
     processor_menu "$lv2_entry" 0 16 24
     sleep 1
@@ -265,17 +273,17 @@ typing_in_panels() {
     xdotool windowmove "$generic" 20 640
 
     open_plugin_window "$vst3_entry" VST3 700 || return 1
-    click $((x + 176)) $((y + 385)); sleep 0.8
+    open_chip 0
     xdotool type --delay 60 "8k"; sleep 0.3
     shot "ardour-vst3-1-frequency-typed"
     xdotool key Return; sleep 0.5
-    click $((x + 280)) $((y + 385)); sleep 0.8
+    open_chip 1
     xdotool type --delay 60 -- "-12"; sleep 0.3
     shot "ardour-vst3-2-threshold-typed"
     click $((x + 100)) $((y + 200)); sleep 0.5
     shot "ardour-vst3-3-threshold-closed-by-click"
     # Typing into the range chip, then a click into Ardour's mixer: the editor loses the keyboard.
-    click $((x + 384)) $((y + 385)); sleep 0.8
+    open_chip 2
     xdotool type --delay 60 "6"
     click 700 300; sleep 0.5
     shot "ardour-vst3-4-range-closed-by-focus-loss"
@@ -284,10 +292,7 @@ typing_in_panels() {
     expect_saved VST3 Threshold "v > 0.799 && v < 0.801" "typing -12 into the VST3's threshold chip and a click elsewhere"
     expect_saved VST3 Range "v > 0.249 && v < 0.251" "typing 6 into the VST3's range chip and a click into Ardour"
     # Ardour moves the frequency (normalised for a VST3) while its chip is open.
-    click $((x + 176)) $((y + 385)); sleep 0.8
-    osc /strip/plugin/parameter 1 3 2 0.3; sleep 0.8
-    shot "ardour-vst3-5-frequency-open-follows-ardour"
-    xdotool key Return; sleep 0.5
+    chip_open_while_ardour_moves 0 3 2 0.3 "ardour-vst3-5-frequency-open-follows-ardour"
     save_session
     expect_saved VST3 Frequency "v > 0.299 && v < 0.301" "Enter on the VST3's untouched frequency chip keeps the value Ardour set while it was open"
     alive "typing into the chips"
