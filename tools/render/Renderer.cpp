@@ -45,12 +45,6 @@ float blockRmsDb (const juce::AudioBuffer<float>& buffer, int numSamples)
     return meanSquare > 1.0e-14 ? (float) (10.0 * std::log10 (meanSquare)) : -140.0f;
 }
 
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    const auto target = [] (const juce::File& f) { return f.isSymbolicLink() ? f.getLinkedTarget() : f; };
-    return target (a) == target (b);
-}
-
 struct OutputFormat
 {
     const char* name;
@@ -222,6 +216,13 @@ juce::File unlistedPresetFile (const juce::String& name)
     return matches.size() == 1 ? matches[0] : juce::File();
 }
 } // namespace
+
+bool Renderer::sameFile (const juce::File& a, const juce::File& b)
+{
+    core::platform::FileIdentity first, second;
+    return core::platform::fileIdentity (a.getFullPathName().toStdString(), first)
+           && core::platform::fileIdentity (b.getFullPathName().toStdString(), second) && first == second;
+}
 
 juce::File Renderer::resolve (const juce::String& path)
 {
@@ -405,10 +406,19 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return fail ("cannot read " + options.input + ": no such file");
     if (! core::platform::isRegularFile (result.inputFile.getFullPathName().toStdString()))
         return fail ("cannot read " + options.input + ": not a regular file");
-    if (isSameFile (result.inputFile, result.outputFile))
-        return fail ("OUTPUT must not be the same file as INPUT (" + options.output + ")");
-    if (plotting && (isSameFile (plotFile, result.inputFile) || isSameFile (plotFile, result.outputFile)))
-        return fail ("the --plot file must not be INPUT or OUTPUT (" + options.plotFile + ")");
+    // Links, chains of links and hard links all lead to the same file: an output there would
+    // replace the input, whatever --overwrite says.
+    if (sameFile (result.inputFile, result.outputFile))
+    {
+        result.usageError = true;
+        return fail ("OUTPUT " + options.output + " is the same file as INPUT " + options.input
+                     + ": writing it would replace the input (choose another OUTPUT)");
+    }
+    if (plotting && (sameFile (plotFile, result.inputFile) || sameFile (plotFile, result.outputFile)))
+    {
+        result.usageError = true;
+        return fail ("the --plot file " + options.plotFile + " is the same file as INPUT or OUTPUT");
+    }
 
     const auto* const outputFormat = outputFormatFor (options.output);
     if (! result.outputFile.isDirectory() && outputFormat == nullptr)

@@ -99,5 +99,9 @@ public:
     static juce::String outputFormatHelp();
 
     static juce::File resolve (const juce::String& path);
+
+    /** True when both lead to the same existing file: every link followed, hard links seen
+        through (device and file number, not the path). */
+    static bool sameFile (const juce::File& a, const juce::File& b);
 };
 } // namespace tamo::tools
