@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -18,13 +22,13 @@ using tamo::test::refusedWithOneLine;
 using tamo::test::render;
 using tamo::test::runTool;
 
-bool writeSixteenBitWav (const juce::File& file, int frames)
+bool writeAudio (const juce::File& file, int frames, int format)
 {
     const auto audio = tamo::test::signals::noiseBursts (2, frames, 48000.0);
     SF_INFO info{};
     info.samplerate = 48000;
     info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* out = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
     if (out == nullptr)
         return false;
@@ -35,6 +39,65 @@ bool writeSixteenBitWav (const juce::File& file, int frames)
     const bool written = sf_writef_float (out, interleaved.data(), frames) == frames;
     return sf_close (out) == 0 && written;
 }
+
+bool writeSixteenBitWav (const juce::File& file, int frames)
+{
+    return writeAudio (file, frames, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+/** Frames in an audio file as libsndfile reads it; -1 when it does not open. */
+juce::int64 framesIn (const juce::File& file)
+{
+    SF_INFO info{};
+    SNDFILE* in = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (in == nullptr)
+        return -1;
+    sf_close (in);
+    return info.frames;
+}
+
+bool sameBytes (const juce::File& a, const juce::File& b)
+{
+    juce::MemoryBlock first, second;
+    return a.loadFileAsData (first) && b.loadFileAsData (second) && first.getSize() > 0 && first == second;
+}
+
+/** A file's bytes, to be edited as a broken writer would have left them. */
+struct Bytes
+{
+    std::string data;
+    bool bigEndian = false;
+
+    explicit Bytes (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        data.assign (static_cast<const char*> (block.getData()), block.getSize());
+        bigEndian = data.compare (0, 4, "FORM") == 0;
+    }
+
+    std::uint32_t u32 (size_t at) const
+    {
+        std::uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v |= (std::uint32_t) (unsigned char) data[at + i] << (bigEndian ? 24 - 8 * i : 8 * i);
+        return v;
+    }
+    void set32 (size_t at, std::uint32_t v)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            data[at + i] = (char) (v >> (bigEndian ? 24 - 8 * i : 8 * i));
+    }
+    /** Where the chunk with this id starts (its id), or npos. */
+    size_t chunk (const char* id) const
+    {
+        for (size_t at = 12; at + 8 <= data.size(); at += 8 + u32 (at + 4) + (u32 (at + 4) & 1))
+            if (data.compare (at, 4, id) == 0)
+                return at;
+        return std::string::npos;
+    }
+    bool writeTo (const juce::File& file) const { return file.replaceWithData (data.data(), data.size()); }
+};
 
 /** Every name under the folder (links not followed into folders) with the bytes it leads to. */
 std::map<juce::String, juce::MemoryBlock> contentsUnder (const juce::File& folder)
@@ -119,6 +182,177 @@ TEST_F (RenderSafety, AnOutputThatIsAnInputIsRefusedWhateverTheLinks)
         EXPECT_TRUE (refusedWithOneLine (result, 2, c.message));
         EXPECT_FALSE (result.output.contains ("--overwrite replaces")) << result.output;
         EXPECT_EQ (contentsUnder (folder), before);
+    }
+}
+
+// A standard stream closed before the start (>&-, <&-, 2>&-): "-" on it is an error at once, with
+// nothing left in the temporary folder; a render that does not need the stream still works. The
+// input is long enough that writing into whatever took the closed number would have blocked.
+TEST_F (RenderSafety, ClosedStandardStreamsAreRefusedForPipes)
+{
+    ASSERT_TRUE (writeSixteenBitWav (folder.getChildFile ("in.wav"), 48000 * 30));
+    const auto tmp = temp.get().getChildFile ("tmp");
+    ASSERT_TRUE (tmp.createDirectory());
+
+    const struct
+    {
+        const char* arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { "in.wav - >&-", 1, "hushwell-render: cannot write standard output: it is closed" },
+        { "- out.wav <&-", 1, "hushwell-render: cannot read standard input: it is closed" },
+        { "in.wav - >&- 2>&-", 1, "" },
+        { "in.wav out.wav 2>&- <&-", 0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        folder.getChildFile ("out.wav").deleteFile();
+        const auto result = shell ("cd " + quoted (folder) + " && TMPDIR=" + quoted (tmp) + " " + program() + " "
+                                       + c.arguments + "; echo \"exit=$?\"",
+                                   20000);
+        ASSERT_TRUE (result.finished) << "still running after 20 s";
+        EXPECT_TRUE (result.output.contains ("exit=" + juce::String (c.exitCode))) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (tmp.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (folder.getChildFile ("out.wav").existsAsFile(), c.exitCode == 0);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), c.exitCode == 0 ? 2 : 1);
+    }
+}
+
+// Headers that do not match the file: from a file and through a pipe the result is the same, and it
+// is never part of the audio with exit status 0. A length left open renders all the audio behind
+// the header (with a note for an unfinished recording); a promise the file does not keep is
+// refused; a cue chunk that miscounts its points costs no audio.
+TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
+{
+    constexpr int frames = 72000;
+    const auto proper = folder.getChildFile ("proper.wav");
+    ASSERT_TRUE (writeSixteenBitWav (proper, frames));
+    const Bytes wav (proper);
+    const auto data = wav.chunk ("data");
+    ASSERT_NE (data, std::string::npos);
+
+    const auto unfinished = [&]
+    {
+        auto b = wav;
+        b.set32 (4, 0);
+        b.set32 (data + 4, 0);
+        return b;
+    };
+    const auto streamed = [&]
+    {
+        auto b = wav;
+        b.set32 (4, 0xffffffffu);
+        b.set32 (data + 4, 0xffffffffu);
+        return b;
+    };
+    const auto truncated = [&]
+    {
+        auto b = wav;
+        b.data.resize (data + 8 + (b.data.size() - data - 8) * 46 / 100);
+        return b;
+    };
+    const auto lyingCueCount = [&]
+    {
+        // One cue point, but a count of 1000, before the audio.
+        auto b = wav, cue = wav;
+        cue.data.assign (8 + 4 + 24, '\0');
+        cue.data.replace (0, 4, "cue ");
+        cue.set32 (4, 4 + 24);
+        cue.set32 (8, 1000); // the count
+        cue.set32 (12, 1);   // the point's id
+        cue.data.replace (20, 4, "data");
+        cue.set32 (32, 100); // its sample offset
+        b.data.insert (data, cue.data);
+        b.set32 (4, (std::uint32_t) b.data.size() - 8);
+        return b;
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<Bytes()> make;
+        int exitCode;
+        const char* message; // in the one note, or the error
+    } cases[] = {
+        { "unfinished", unfinished, 0,
+          "note: the header gives no length for the audio (a recording that was not finished?)" },
+        { "streamed", streamed, 0, "" },
+        { "truncated", truncated, 1, "truncated file: the header promises 288000 bytes of audio data, the file holds" },
+        { "lying cue count", lyingCueCount, 0, "note: the cue chunk promises 1000 cue points and holds 1" },
+    };
+    const auto expected = folder.getChildFile ("expected.wav");
+    ASSERT_EQ (render ({ proper.getFullPathName(), expected.getFullPathName() }).exitCode, 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto broken = folder.getChildFile ("broken.wav");
+        const auto fromFile = folder.getChildFile ("from-file.wav"), fromPipe = folder.getChildFile ("from-pipe.wav");
+        fromFile.deleteFile();
+        fromPipe.deleteFile();
+        ASSERT_TRUE (c.make().writeTo (broken));
+
+        const auto file = render ({ broken.getFullPathName(), fromFile.getFullPathName() });
+        const auto pipe = shell (program() + " - " + quoted (fromPipe) + " < " + quoted (broken));
+        EXPECT_EQ (file.exitCode, c.exitCode) << file.output;
+        EXPECT_EQ (pipe.exitCode, c.exitCode) << pipe.output;
+        EXPECT_EQ (file.output.replace (broken.getFullPathName(), "standard input"), pipe.output);
+        EXPECT_TRUE (file.output.contains (c.message)) << file.output;
+        EXPECT_EQ (juce::StringArray::fromLines (file.output.trim()).size(), juce::String (c.message).isEmpty() ? 0 : 1)
+            << file.output;
+        if (c.exitCode != 0)
+        {
+            EXPECT_FALSE (fromFile.exists());
+            EXPECT_FALSE (fromPipe.exists());
+            continue;
+        }
+        EXPECT_EQ (framesIn (fromFile), frames);
+        EXPECT_TRUE (sameBytes (fromFile, fromPipe));
+        if (juce::String (c.name) != "lying cue count") // which also carries its cue point over
+        {
+            EXPECT_TRUE (sameBytes (fromFile, expected));
+        }
+    }
+}
+
+// AIFF and AIFF-C on standard input render as the file does; so does a stream whose sizes are the
+// placeholders (just under 2 GiB) programs that cannot seek back write.
+TEST_F (RenderSafety, AiffAndAiffcOnStandardInputEqualTheFileRender)
+{
+    for (const auto& [name, format] : { std::pair{ "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
+                                        std::pair{ "in.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT } })
+    {
+        SCOPED_TRACE (name);
+        const auto source = folder.getChildFile (name);
+        ASSERT_TRUE (writeAudio (source, 48000, format));
+        const auto expected = folder.getChildFile ("expected.wav");
+        ASSERT_EQ (render ({ source.getFullPathName(), expected.getFullPathName() }).exitCode, 0);
+
+        auto placeholders = Bytes (source);
+        const auto comm = placeholders.chunk ("COMM"), ssnd = placeholders.chunk ("SSND");
+        ASSERT_NE (ssnd, std::string::npos);
+        placeholders.set32 (4, 0x7f000038u);
+        placeholders.set32 (ssnd + 4, 0x7f000004u);
+        placeholders.set32 (comm + 10, 0x7f000000u / 4);
+        const auto streamed = folder.getChildFile (juce::String ("streamed-") + name);
+        ASSERT_TRUE (placeholders.writeTo (streamed));
+
+        for (const auto& input : { source, streamed })
+        {
+            SCOPED_TRACE (input.getFileName());
+            const auto piped = folder.getChildFile ("piped.wav"), direct = folder.getChildFile ("direct.wav");
+            const auto pipe = shell ("cat " + quoted (input) + " | " + program() + " - " + quoted (piped));
+            EXPECT_EQ (pipe.exitCode, 0) << pipe.output;
+            EXPECT_EQ (render ({ input.getFullPathName(), direct.getFullPathName() }).exitCode, 0);
+            EXPECT_TRUE (sameBytes (piped, expected));
+            EXPECT_TRUE (sameBytes (direct, expected));
+            piped.deleteFile();
+            direct.deleteFile();
+        }
+        expected.deleteFile();
     }
 }
 } // namespace

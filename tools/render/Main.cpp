@@ -10,6 +10,7 @@
 #include "Renderer.h"
 #include "TerminalText.h"
 
+#include "core/Platform.h"
 #include "plugins/Hushwell/Processor.h"
 
 #include <juce_events/juce_events.h>
@@ -20,6 +21,9 @@ using tamo::tools::complain; // messages echo arguments and file names: never a 
 
 int main (int argc, char** argv)
 {
+    // Before the framework opens its own files: a closed descriptor 1 would become one of them,
+    // and "-" as OUTPUT would write into it.
+    const unsigned closedStreams = tamo::core::platform::reopenClosedStandardStreams();
     juce::ScopedJuceInitialiser_GUI juceRunning;      // fonts and the processor want the framework up
     const tamo::tools::InterruptGuard interruptGuard; // Ctrl-C leaves no temporary file behind
 
@@ -54,7 +58,7 @@ int main (int argc, char** argv)
     if (options.isBatch())
         return tamo::tools::BatchRenderer::runCommand (options);
     if (tamo::tools::PipeEnds::usesPipes (options))
-        return tamo::tools::runPipedRender (options);
+        return tamo::tools::runPipedRender (options, closedStreams);
 
     tamo::tools::RenderResult result;
     {

@@ -12,12 +12,18 @@
 
 namespace tamo::tools
 {
-int runPipedRender (RenderOptions options)
+int runPipedRender (RenderOptions options, unsigned closedStreams)
 {
     // A wrong command line is refused before standard input is read.
     int exitCode = 0;
     if (const auto error = Renderer::checkPresetAndSettings (options, exitCode); error.isNotEmpty())
         return complain (error, exitCode);
+    // A stream that was closed when the program started now leads to the null device: reading
+    // it would give no audio, writing it would lose the render.
+    if (options.input == "-" && (closedStreams & 1u) != 0)
+        return complain ("cannot read standard input: it is closed", 1);
+    if (options.output == "-" && (closedStreams & 2u) != 0)
+        return complain ("cannot write standard output: it is closed", 1);
 
     options.stop = &InterruptGuard::stopFlag(); // its temporaries are removed by this code, not the handler
     PipeEnds pipes;

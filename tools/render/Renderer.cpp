@@ -434,12 +434,17 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         if (auto error = whyNotWritable (plotFile, options.plotFile); error.isNotEmpty())
             return fail (error.replace ("cannot write ", "cannot write the plot "));
 
-    // libsndfile shortens a WAV or AIFF whose data ends early without a word: look first.
+    // A header that leaves the length open or miscounts its cue points is read as repaired, the
+    // same from a file as from a pipe; libsndfile shortens a WAV or AIFF whose data ends early
+    // without a word: look first.
+    HeaderRepair repair;
     {
         juce::FileInputStream header (result.inputFile);
         if (header.failedToOpen())
             return fail ("cannot read " + options.input + ": " + header.getStatus().getErrorMessage());
-        if (auto problem = findTruncation (header); problem.isNotEmpty())
+        repair = findHeaderRepair (header);
+        PatchedInputStream repaired (header, repair.patches);
+        if (auto problem = findTruncation (repaired); problem.isNotEmpty())
             return fail ("cannot read " + options.input + ": " + problem);
     }
 
@@ -449,7 +454,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                      + juce::String (rate, rate == std::round (rate) ? 0 : 3) + " Hz ("
                      + juce::String (lowestSampleRate, 0) + " ... " + juce::String (highestSampleRate, 0) + " Hz)");
     };
-    SoundFileReader reader (result.inputFile);
+    SoundFileReader reader (result.inputFile, repair.patches);
     if (! reader.isOpen())
     {
         // libsndfile refuses a rate of 0 with words of its own: the header says what it holds.
@@ -528,6 +533,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (! writer.isOpen())
         return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
                      + outputFormat->name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
+    result.notes.addArray (repair.notes);
     result.notes.addArray (copyMetadata (reader, writer, result));
 
     const bool lengthKnown = reader.frames >= 0;

@@ -30,11 +30,14 @@ sf_count_t seekTarget (sf_count_t offset, int whence, sf_count_t current, sf_cou
 
 struct SoundFileReader::Stream
 {
-    explicit Stream (const juce::File& file)
-        : input (file)
+    Stream (const juce::File& audioFile, std::vector<HeaderPatch> headerPatches)
+        : file (audioFile)
+        , patches (std::move (headerPatches))
     {
     }
-    juce::FileInputStream input;
+    juce::FileInputStream file;
+    std::vector<HeaderPatch> patches;
+    PatchedInputStream input{ file, patches };
 
     static sf_count_t length (void* user) { return static_cast<Stream*> (user)->input.getTotalLength(); }
     static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->input.getPosition(); }
@@ -57,12 +60,12 @@ struct SoundFileReader::Stream
     static sf_count_t write (const void*, sf_count_t, void*) { return 0; }
 };
 
-SoundFileReader::SoundFileReader (const juce::File& file)
-    : stream (std::make_unique<Stream> (file))
+SoundFileReader::SoundFileReader (const juce::File& file, std::vector<HeaderPatch> patches)
+    : stream (std::make_unique<Stream> (file, std::move (patches)))
 {
-    if (stream->input.failedToOpen())
+    if (stream->file.failedToOpen())
     {
-        openError = stream->input.getStatus().getErrorMessage();
+        openError = stream->file.getStatus().getErrorMessage();
         return;
     }
 
