@@ -265,7 +265,7 @@ TEST_F (RenderEdges, AnInterruptedRenderLeavesNoTemporaryFileAndKeepsTheOutput)
         for (int i = 0; i < 600 && ! writing; ++i)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
-            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "out_temp*"))
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".out.wav.*.hushwell-part"))
                 writing = writing || file.getSize() > 0;
         }
         ASSERT_TRUE (writing) << "no temporary file appeared";

@@ -355,4 +355,122 @@ TEST_F (RenderSafety, AiffAndAiffcOnStandardInputEqualTheFileRender)
         expected.deleteFile();
     }
 }
+
+/** Every name in a folder, hidden ones too, sorted. */
+juce::StringArray allNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (file.getFileName());
+    names.sort (false);
+    return names;
+}
+
+/** Waits (up to 30 s) until the first finished output appears in `outputs`, then runs `stop`. */
+juce::String stopOnceAFileIsDone (const juce::File& outputs, const juce::String& stop)
+{
+    return "while kill -0 $pid 2>/dev/null && [ -z \"$(ls " + quoted (outputs)
+           + " 2>/dev/null)\" ]; do sleep 0.01; done; " + stop;
+}
+
+// The terminal closing (SIGHUP), a reader that goes away (SIGPIPE), and a closed stderr pipe
+// (2>&1 | head) stop a batch as Ctrl-C does: the finished files are kept whole, nothing else is
+// left, and the exit status is the shell's 128 + N.
+TEST_F (RenderSafety, HangupBrokenPipesAndClosedStderrStopTheBatchCleanly)
+{
+    const auto inputs = folder.getChildFile ("in");
+    ASSERT_TRUE (inputs.createDirectory());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE (writeSixteenBitWav (inputs.getChildFile ("take" + juce::String (i) + ".wav"), 48000));
+    // Small blocks make each file take a while.
+    const auto batch = program() + " --block 2 -j 2 -r " + quoted (inputs) + " --output-dir ";
+
+    const struct
+    {
+        const char* name;
+        int exitCode;
+        const char* summary; // on stderr, when it is still there
+    } cases[] = {
+        { "SIGHUP", 129, "stopped by SIGHUP (the terminal closed)" },
+        { "SIGPIPE", 141, "stopped by SIGPIPE (the reader of its output went away)" },
+        { "closed stderr", 141, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto outputs = folder.getChildFile (juce::String (c.name).replaceCharacter (' ', '-'));
+        const auto messages = folder.getChildFile ("messages.txt"), status = folder.getChildFile ("status.txt");
+        const bool pipe = juce::String (c.name) == "closed stderr";
+        const auto command =
+            pipe ? "{ " + batch + quoted (outputs) + " 2>&1; echo $? > " + quoted (status)
+                       + "; } | head -c 1 > /dev/null"
+                 : batch + quoted (outputs) + " 2> " + quoted (messages) + " & pid=$!; "
+                       + stopOnceAFileIsDone (outputs, juce::String ("kill -") + (c.name + 3) + " $pid; wait $pid")
+                       + "; echo $? > " + quoted (status);
+        const auto result = shell (command, 120000);
+        ASSERT_TRUE (result.finished);
+        EXPECT_EQ (status.loadFileAsString().trim(), juce::String (c.exitCode)) << messages.loadFileAsString();
+        if (! pipe)
+        {
+            EXPECT_TRUE (messages.loadFileAsString().contains (c.summary)) << messages.loadFileAsString();
+        }
+
+        const auto written = allNamesIn (outputs);
+        EXPECT_GE (written.size(), 1);
+        EXPECT_LT (written.size(), 10);
+        for (const auto& name : written)
+        {
+            EXPECT_TRUE (name.startsWith ("take") && name.endsWith (".wav")) << name;
+            EXPECT_EQ (framesIn (outputs.getChildFile (name)), 48000) << name;
+        }
+    }
+}
+
+// SIGKILL cannot be caught: what it leaves carries no audio extension, so a later run does not
+// take it for an input, and the next run into that folder removes it, but not what a run still
+// going or another machine is writing there.
+TEST_F (RenderSafety, WhatAKilledRunLeftIsNoInputAndTheNextRunRemovesIt)
+{
+    const auto inputs = folder.getChildFile ("in"), outputs = folder.getChildFile ("out");
+    ASSERT_TRUE (inputs.createDirectory());
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE (writeSixteenBitWav (inputs.getChildFile ("take" + juce::String (i) + ".wav"), 48000 * 4));
+    // Killed once one file is done, while others are being written.
+    const auto killed = shell (program() + " --block 1 -j 2 -r " + quoted (inputs) + " --output-dir " + quoted (outputs)
+                               + " 2>/dev/null & pid=$!; while kill -0 $pid 2>/dev/null && { [ -z \"$(ls "
+                               + quoted (outputs) + " 2>/dev/null)\" ] || ! ls -A " + quoted (outputs)
+                               + " | grep -q hushwell-part; }; do sleep 0.01; done; kill -KILL $pid; wait $pid");
+    ASSERT_TRUE (killed.finished);
+
+    juce::StringArray leftovers;
+    for (const auto& name : allNamesIn (outputs))
+        if (name.startsWithChar ('.'))
+            leftovers.add (name);
+    ASSERT_GE (leftovers.size(), 1) << allNamesIn (outputs).joinIntoString (" ");
+    for (const auto& name : leftovers)
+        EXPECT_TRUE (name.endsWith (".hushwell-part")) << name;
+
+    // A later run over that folder sees only the finished files.
+    const auto finished = allNamesIn (outputs).size() - leftovers.size();
+    const auto again = render ({ "-r", outputs.getFullPathName(), "--output-dir", path ("again") });
+    EXPECT_EQ (again.exitCode, 0) << again.output;
+    EXPECT_TRUE (again.output.contains (juce::String (finished) + " rendered, 0 skipped, 0 failed")) << again.output;
+
+    // Beside them: a file of this process (still running), one of another machine, one of another program.
+    const auto machine = juce::SystemStats::getComputerName().retainCharacters (
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.");
+    const juce::StringArray kept{ ".take0.wav." + juce::String ((int) ::getpid()) + "-1a2b@" + machine
+                                      + ".hushwell-part",
+                                  ".take0.wav.1-1a2b@another-machine.hushwell-part", ".take0.wav.part" };
+    for (const auto& name : kept)
+        ASSERT_TRUE (outputs.getChildFile (name).replaceWithText ("not ours to remove"));
+
+    const auto next = render ({ "-r", inputs.getFullPathName(), "--output-dir", outputs.getFullPathName() });
+    EXPECT_EQ (next.exitCode, 0) << next.output;
+    auto expected = kept;
+    for (int i = 0; i < 6; ++i)
+        expected.add ("take" + juce::String (i) + ".wav");
+    expected.sort (false);
+    EXPECT_EQ (allNamesIn (outputs), expected);
+}
 } // namespace

@@ -122,6 +122,8 @@ void BatchProgress::finish (const BatchSummary& s, int stopSignal)
         counts << "; stopped by "
                << (stopSignal == SIGINT    ? juce::String ("Ctrl-C")
                    : stopSignal == SIGTERM ? juce::String ("SIGTERM")
+                   : stopSignal == SIGHUP  ? juce::String ("SIGHUP (the terminal closed)")
+                   : stopSignal == SIGPIPE ? juce::String ("SIGPIPE (the reader of its output went away)")
                                            : "signal " + juce::String (stopSignal))
                << ", " << (s.stopped + s.notStarted()) << " not rendered";
     printLine (counts);

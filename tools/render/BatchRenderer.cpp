@@ -2,6 +2,7 @@
 
 #include "InterruptGuard.h"
 #include "RenderReport.h"
+#include "TemporaryOutput.h"
 #include "TerminalText.h"
 
 #include "core/Platform.h"
@@ -37,6 +38,7 @@ BatchOutcome renderOne (const RenderOptions& options, const BatchJob& job, const
     single.plotFile.clear();
     single.report = RenderOptions::Report::none;
     single.stop = &stop;
+    single.removeLeftovers = false; // done once per folder, before the batch
 
     const auto duration = job.durationSeconds;
     outcome.result = Renderer().render (single, [&secondsInFlight, duration] (double fraction)
@@ -156,11 +158,14 @@ int BatchRenderer::runCommand (const RenderOptions& options)
     if (plan.error.isNotEmpty())
         return complain (plan.error, 2);
 
+    juce::Array<juce::File> folders;
     for (const auto& job : plan.jobs)
+        folders.addIfNotAlreadyThere (Renderer::resolve (job.output).getParentDirectory());
+    for (const auto& folder : folders)
     {
-        const auto folder = Renderer::resolve (job.output).getParentDirectory();
         if (const auto made = folder.createDirectory(); made.failed())
             return complain ("cannot create the folder " + folder.getFullPathName() + ": " + made.getErrorMessage(), 1);
+        TemporaryOutput::removeLeftovers (folder); // what killed runs left there
     }
 
     double totalAudio = 0.0;

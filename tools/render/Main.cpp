@@ -83,5 +83,5 @@ int main (int argc, char** argv)
 
     if (options.report != tamo::tools::RenderOptions::Report::none)
         std::cout << tamo::tools::formatRenderReport (result, options.report) << std::flush;
-    return 0;
+    return tamo::tools::InterruptGuard::exitStatus(); // 0, or 141 when the report's reader went away
 }

@@ -1,9 +1,8 @@
 #include "PipeEnds.h"
 
-#include "BatchOptions.h"
+#include "TemporaryOutput.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,14 +12,14 @@ namespace
 {
 constexpr size_t copyChunk = 64 * 1024;
 
-juce::File newTemporary (const juce::String& name, const juce::String& extension)
+/** An empty file in the temporary folder, named as TemporaryOutput names its files. */
+juce::File newTemporary (const juce::String& name)
 {
-    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile (name + "-" + juce::String::toHexString (juce::Random().nextInt64()),
-                                              extension, false);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    TemporaryOutput::removeLeftovers (folder);
+    const auto file = TemporaryOutput::makeName (folder, name);
     return file.create().wasOk() ? file : juce::File();
 }
-
 } // namespace
 
 PipeEnds::~PipeEnds()
@@ -35,8 +34,9 @@ juce::String PipeEnds::open (RenderOptions& options)
 {
     if (options.output == "-")
     {
-        const auto extension = options.format.isNotEmpty() ? extensionForFormat (options.format) : ".wav";
-        outputFile = newTemporary ("hushwell-render-stdout", extension);
+        if (options.format.isEmpty())
+            options.format = "wav"; // the temporary's name carries no extension
+        outputFile = newTemporary ("hushwell-render-stdout");
         if (outputFile == juce::File())
             return "cannot write standard output: no temporary file could be made in "
                    + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
@@ -46,7 +46,7 @@ juce::String PipeEnds::open (RenderOptions& options)
 
     if (options.input == "-")
     {
-        inputFile = newTemporary ("hushwell-render-stdin", ".audio");
+        inputFile = newTemporary ("hushwell-render-stdin");
         if (inputFile == juce::File())
             return "cannot read standard input: no temporary file could be made in "
                    + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
@@ -88,11 +88,6 @@ juce::String PipeEnds::describe (const juce::String& text) const
 
 juce::String PipeEnds::sendOutput() const
 {
-#ifdef SIGPIPE
-    // A reader that goes away early makes the write fail instead of ending the program, so that the
-    // temporary file is still removed.
-    std::signal (SIGPIPE, SIG_IGN);
-#endif
     juce::FileInputStream in (outputFile);
     if (in.failedToOpen())
         return "cannot write standard output: " + in.getStatus().getErrorMessage();

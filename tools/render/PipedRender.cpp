@@ -48,13 +48,13 @@ int runPipedRender (RenderOptions options, unsigned closedStreams)
 
     if (pipes.writesToStandardOutput())
         if (const auto error = pipes.sendOutput(); error.isNotEmpty())
-            return complain (error, 1);
+            return complain (error, InterruptGuard::signalReceived() != 0 ? InterruptGuard::exitStatus() : 1);
 
     if (options.report != RenderOptions::Report::none)
     {
         auto& stream = pipes.writesToStandardOutput() ? std::cerr : std::cout;
         stream << pipes.describe (formatRenderReport (result, options.report)) << std::flush;
     }
-    return 0;
+    return InterruptGuard::exitStatus(); // 0, or 141 when the report's reader went away
 }
 } // namespace tamo::tools

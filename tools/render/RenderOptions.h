@@ -38,6 +38,9 @@ struct RenderOptions
     bool overwrite = false;
     int jobs = 0; // files rendered at once; 0: one per core
 
+    /** Whether a render first removes what killed runs left beside OUTPUT (see TemporaryOutput). */
+    bool removeLeftovers = true;
+
     /** When set and true, a render stops between two blocks (Ctrl-C). */
     const std::atomic<bool>* stop = nullptr;
 

@@ -5,6 +5,7 @@
 #include "Metadata.h"
 #include "SoundFile.h"
 #include "Spectrum.h"
+#include "TemporaryOutput.h"
 
 #include "core/NumberText.h"
 #include "core/Platform.h"
@@ -110,7 +111,7 @@ juce::String whyNotWritable (const juce::File& target, const juce::String& shown
     if (target.exists() && core::platform::isReadOnlyFile (target.getFullPathName().toStdString()))
         return "cannot write " + shownName + ": the file is read-only";
 
-    juce::TemporaryFile probe (target);
+    const TemporaryOutput probe (target);
     juce::FileOutputStream stream (probe.getFile());
     if (stream.failedToOpen())
         return "cannot write " + shownName + ": " + stream.getStatus().getErrorMessage();
@@ -420,7 +421,9 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return fail ("the --plot file " + options.plotFile + " is the same file as INPUT or OUTPUT");
     }
 
-    const auto* const outputFormat = outputFormatFor (options.output);
+    // A pipe's OUTPUT is a temporary file without an extension: its format is given.
+    const auto* const outputFormat =
+        options.format.isNotEmpty() ? outputFormatFor ("output." + options.format) : outputFormatFor (options.output);
     if (! result.outputFile.isDirectory() && outputFormat == nullptr)
     {
         const auto extension = extensionOf (options.output);
@@ -509,7 +512,10 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     result.outputBits = options.bits != 0 ? options.bits : outputFormat->defaultBits;
     result.outputIsFloat = result.outputBits == 32;
 
-    juce::TemporaryFile temporary (result.outputFile);
+    // What killed runs left beside OUTPUT goes first (a batch does this once per folder itself).
+    if (options.removeLeftovers)
+        TemporaryOutput::removeLeftovers (result.outputFile.getParentDirectory());
+    TemporaryOutput temporary (result.outputFile);
     // Removed by the signal handler if the run is interrupted; forgotten once in place or deleted.
     // The handler holds one path: renders that run side by side (options.stop set) clean up after
     // themselves between blocks instead.
@@ -601,7 +607,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return interrupted();
     if (auto problem = whyNotReadable (temporary.getFile(), result); problem.isNotEmpty())
         return fail ("cannot write " + options.output + ": " + problem);
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.moveIntoPlace())
         return fail ("cannot write " + options.output + ": moving the finished file into place failed");
 
     if (result.nonFiniteInputSamples > 0)
