@@ -473,4 +473,43 @@ TEST_F (RenderSafety, WhatAKilledRunLeftIsNoInputAndTheNextRunRemovesIt)
     expected.sort (false);
     EXPECT_EQ (allNamesIn (outputs), expected);
 }
+
+// A batch reads its --preset once and hands the values to every worker: each output still equals
+// the single render with that preset, bit for bit, and says which preset it was.
+TEST_F (RenderSafety, ABatchReadsItsPresetOnceAndRendersAsSingleRunsDo)
+{
+    const auto presets = temp.get().getChildFile ("appdata/Tamo Audio/Hushwell/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    for (int i = 0; i < 50; ++i) // a folder of many, as users collect them
+        ASSERT_TRUE (presets.getChildFile ("Other " + juce::String (i) + ".tamopreset")
+                         .replaceWithText ("<PARAMS><PARAM id=\"range\" value=\"3\"/></PARAMS>"));
+    ASSERT_TRUE (
+        presets.getChildFile ("Mine.tamopreset")
+            .replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-41\"/>"
+                              "<PARAM id=\"range\" value=\"9.5\"/><PARAM id=\"freq\" value=\"7100\"/></PARAMS>"));
+    const auto inputs = folder.getChildFile ("in"), outputs = folder.getChildFile ("out");
+    ASSERT_TRUE (inputs.createDirectory());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE (writeSixteenBitWav (inputs.getChildFile ("take" + juce::String (i) + ".wav"), 9600 + 77 * i));
+
+    const auto batch = render ({ "--preset", "mine", "-j", "3", "--report", "json", "-r", inputs.getFullPathName(),
+                                 "--output-dir", outputs.getFullPathName() });
+    ASSERT_EQ (batch.exitCode, 0) << batch.output;
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto name = "take" + juce::String (i) + ".wav";
+        SCOPED_TRACE (name);
+        const auto single = folder.getChildFile ("single-" + name);
+        ASSERT_EQ (
+            render ({ "--preset", "Mine", inputs.getChildFile (name).getFullPathName(), single.getFullPathName() })
+                .exitCode,
+            0);
+        EXPECT_TRUE (sameBytes (single, outputs.getChildFile (name)));
+    }
+    int named = 0;
+    for (const auto& line : juce::StringArray::fromLines (batch.output))
+        if (line.startsWith ("{"))
+            named += juce::JSON::parse (line)["preset"].toString() == "Mine" ? 1 : 0;
+    EXPECT_EQ (named, 5) << batch.output;
+}
 } // namespace

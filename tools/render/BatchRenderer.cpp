@@ -152,11 +152,22 @@ int BatchRenderer::runCommand (const RenderOptions& options)
 {
     // The command line first: presets and settings are those of every file.
     int exitCode = 0;
-    if (const auto error = Renderer::checkPresetAndSettings (options, exitCode); error.isNotEmpty())
+    juce::String presetName;
+    if (const auto error = Renderer::checkPresetAndSettings (options, exitCode, &presetName); error.isNotEmpty())
         return complain (error, exitCode);
     const auto plan = planBatch (options);
     if (plan.error.isNotEmpty())
         return complain (plan.error, 2);
+
+    // The preset is read once, here, not by every file and worker (a large preset folder costs).
+    auto batchOptions = options;
+    if (presetName.isNotEmpty())
+    {
+        juce::String error;
+        batchOptions.loadedPreset = Renderer::loadPreset (presetName, error);
+        if (batchOptions.loadedPreset == nullptr)
+            return complain (error, 1);
+    }
 
     juce::Array<juce::File> folders;
     for (const auto& job : plan.jobs)
@@ -175,7 +186,7 @@ int BatchRenderer::runCommand (const RenderOptions& options)
     BatchProgress progress ((int) plan.jobs.size(), totalAudio, core::platform::standardErrorIsTerminal());
     const int workers = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
     const auto summary = run (
-        options, plan.jobs, workers, InterruptGuard::stopFlag(), progress,
+        batchOptions, plan.jobs, workers, InterruptGuard::stopFlag(), progress,
         [&options] (const BatchOutcome& outcome)
         {
             if (options.report == RenderOptions::Report::json)

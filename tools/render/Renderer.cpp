@@ -280,18 +280,21 @@ juce::StringArray Renderer::presetNames()
     return names;
 }
 
-juce::String Renderer::checkPresetAndSettings (const RenderOptions& options, int& exitCode)
+juce::String Renderer::checkPresetAndSettings (const RenderOptions& options, int& exitCode, juce::String* presetName)
 {
     exitCode = 2;
     juce::String error;
     if (options.preset.isNotEmpty())
     {
         bool fileRefused = false;
-        if (findPreset (options.preset, error, &fileRefused).isEmpty())
+        const auto listed = findPreset (options.preset, error, &fileRefused);
+        if (listed.isEmpty())
         {
             exitCode = fileRefused ? 1 : 2;
             return error;
         }
+        if (presetName != nullptr)
+            *presetName = listed;
     }
     for (const auto& [id, value] : options.settings)
     {
@@ -331,6 +334,22 @@ juce::String Renderer::findPreset (const juce::String& name, juce::String& error
                               : "preset \"" + name + "\" could be any of \"" + matches.joinIntoString ("\", \"")
                                     + "\": give the name exactly as --list-presets prints it";
     return {};
+}
+
+std::shared_ptr<const LoadedPreset> Renderer::loadPreset (const juce::String& listedName, juce::String& error)
+{
+    plugins::hushwell::Processor processor;
+    if (! processor.presetManager.loadPreset (listedName))
+    {
+        error = "cannot read the preset \"" + listedName + "\": its file changed or went away";
+        return nullptr;
+    }
+    auto loaded = std::make_shared<LoadedPreset>();
+    loaded->name = processor.presetManager.currentPresetName;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            loaded->values.emplace_back (ranged->getParameterID(), ranged->getValue());
+    return loaded;
 }
 
 juce::String Renderer::parameterHelp()
@@ -373,7 +392,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
 
     // The command line first: a run refused here touches no file and creates no processor.
     juce::String presetName;
-    if (options.preset.isNotEmpty())
+    if (options.preset.isNotEmpty() && options.loadedPreset == nullptr)
     {
         juce::String error;
         bool fileRefused = false;
@@ -482,7 +501,14 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return implausibleRate (result.sampleRate);
 
     plugins::hushwell::Processor processor;
-    if (presetName.isNotEmpty() && ! processor.presetManager.loadPreset (presetName))
+    if (options.loadedPreset != nullptr)
+    {
+        for (const auto& [id, value] : options.loadedPreset->values)
+            if (auto* parameter = processor.stateManager.apvts.getParameter (id))
+                parameter->setValueNotifyingHost (value);
+        processor.presetManager.currentPresetName = options.loadedPreset->name;
+    }
+    else if (presetName.isNotEmpty() && ! processor.presetManager.loadPreset (presetName))
         return fail ("cannot read the preset \"" + presetName + "\": its file changed or went away");
     for (const auto& setting : settings)
         if (auto* parameter = processor.stateManager.apvts.getParameter (setting.id))
