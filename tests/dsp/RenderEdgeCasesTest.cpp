@@ -238,7 +238,7 @@ TEST_F (RenderEdges, OutputNamesInAnyBytes)
     }
 
     const auto refused = run ({ in, "caf\xe9.mp\xe9" });
-    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_EQ (refused.exitCode, 2); // a usage error
     EXPECT_NE (refused.output.find ("unsupported format \".mp\\xe9\""), std::string::npos) << refused.output;
 }
 
@@ -333,7 +333,7 @@ TEST_F (RenderEdges, MessagesSayWhatHappened)
           "got \"\\u009b31m\"",
           2 },
         { { "--\x1b[1m", in, out }, "unknown option --\\x1b[1m", 2 },
-        { { in, path ("\x1b[1m.mp3") }, "\\x1b[1m.mp3: unsupported format \".mp3\"", 1 },
+        { { in, path ("\x1b[1m.mp3") }, "\\x1b[1m.mp3: unsupported format \".mp3\"", 2 },
         { { zeroRate.getFullPathName().toStdString(), out }, "implausible sample rate 0 Hz (1000 ... 768000 Hz)", 1 },
         { { fastRate.getFullPathName().toStdString(), out }, "implausible sample rate 768001 Hz", 1 },
         { { "--preset", "", in, out }, "--preset needs a name", 2 },

@@ -512,4 +512,149 @@ TEST_F (RenderSafety, ABatchReadsItsPresetOnceAndRendersAsSingleRunsDo)
             named += juce::JSON::parse (line)["preset"].toString() == "Mine" ? 1 : 0;
     EXPECT_EQ (named, 5) << batch.output;
 }
+
+// What sox and ffmpeg users expect: --option=value for every long option with a value, giving the
+// same files as the spaced form; a switch given a value is a usage error.
+TEST_F (RenderSafety, EveryLongOptionTakesItsValueAfterAnEqualsSign)
+{
+    const auto inputs = folder.getChildFile ("in");
+    ASSERT_TRUE (inputs.createDirectory());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (writeSixteenBitWav (inputs.getChildFile ("take" + juce::String (i) + ".wav"), 4800));
+    const auto in = inputs.getChildFile ("take0.wav").getFullPathName();
+
+    const auto spaced = render ({ "--preset", "Vocals - Male Soft", "--set", "threshold=-41", "--block", "300",
+                                  "--bits", "24", "--format", "aiff", "--jobs", "2", "--report", "json", "-r",
+                                  inputs.getFullPathName(), "--output-dir", path ("spaced") });
+    const auto attached =
+        render ({ "--preset=Vocals - Male Soft", "--set=threshold=-41", "--block=300", "--bits=24", "--format=aiff",
+                  "--jobs=2", "--report=json", "-r", inputs.getFullPathName(), "--output-dir=" + path ("attached") });
+    ASSERT_EQ (spaced.exitCode, 0) << spaced.output;
+    ASSERT_EQ (attached.exitCode, 0) << attached.output;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto name = "take" + juce::String (i) + ".aiff";
+        EXPECT_TRUE (sameBytes (folder.getChildFile ("spaced/" + name), folder.getChildFile ("attached/" + name)))
+            << name;
+    }
+    EXPECT_EQ (render ({ "--plot=" + path ("p.png"), in, path ("one.wav") }).exitCode, 0);
+    EXPECT_TRUE (folder.getChildFile ("p.png").existsAsFile());
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String message;
+    } refusals[] = {
+        { { "--overwrite=yes", in, "--output-dir", path ("o") }, 2, "--overwrite takes no value" },
+        { { "--quiet=1", in, path ("o.wav") }, 2, "--quiet takes no value" },
+        { { "--jobs=0", in, "--output-dir", path ("o") }, 2, "-j must be a whole number from 1 to 256" },
+        { { "--block=", in, path ("o.wav") }, 2, "--block must be a whole number" },
+        { { "--frobnicate=3", in, path ("o.wav") }, 2, "unknown option --frobnicate=3" },
+    };
+    for (const auto& c : refusals)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        EXPECT_TRUE (refusedWithOneLine (render (c.arguments), c.exitCode, c.message));
+    }
+    EXPECT_FALSE (folder.getChildFile ("o").exists() || folder.getChildFile ("o.wav").exists());
+}
+
+// --help names every option with its range; usage errors exit 2 before anything is written; the
+// messages say what to do; -q leaves only errors.
+TEST_F (RenderSafety, ConventionsAndMessages)
+{
+    const auto help = render ({ "--help" });
+    for (const char* option : { "--preset NAME",   "--set ID=VALUE",
+                                "--block N",       "(1 ... 65536)",
+                                "--bits 16|24",    "--report text|json",
+                                "--plot FILE.png", "-q, --quiet",
+                                "--list-presets",  "-h, --help",
+                                "--version",       "--output-dir DIR",
+                                "--recursive, -r", "--format wav|aiff|flac",
+                                "--overwrite",     "-j N, --jobs N",
+                                "(1 ... 256)",     "--option=VALUE",
+                                "128 + N",         "threshold  -60 ... 0 dB" })
+        EXPECT_TRUE (help.output.contains (option)) << option << "\n" << help.output;
+
+    const auto in = path ("in.wav");
+    ASSERT_TRUE (writeSixteenBitWav (folder.getChildFile ("in.wav"), 4800));
+    // At 11025 Hz the split lands between two whole numbers of hertz.
+    SF_INFO info{};
+    info.samplerate = 11025;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* low = sf_open (path ("low.wav").toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (low, nullptr);
+    const std::vector<short> samples (11025, 1000);
+    sf_writef_short (low, samples.data(), (sf_count_t) samples.size());
+    sf_close (low);
+    ASSERT_TRUE (folder.getChildFile ("text.flac").replaceWithText ("not audio"));
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String message;
+    } cases[] = {
+        { { in, path ("out.mp3") }, 2, "unsupported format \".mp3\"" },
+        { { in, path ("") }, 2, "is a folder: give a file name" },
+        { { in, path ("a.wav"), path ("b.wav") },
+          2,
+          "too many file names: expected INPUT and OUTPUT (for many files: INPUT... --output-dir DIR)" },
+        { { path ("text.flac"), path ("t.wav") }, 1, "not an audio file libsndfile reads (format not recognised)" },
+        { { "-q", path ("text.flac"), path ("t.wav") }, 1, "format not recognised" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        EXPECT_TRUE (refusedWithOneLine (render (c.arguments), c.exitCode, c.message));
+    }
+    EXPECT_FALSE (folder.getChildFile ("out.mp3").exists() || folder.getChildFile ("t.wav").exists());
+
+    const auto clamped = render ({ path ("low.wav"), path ("low-out.wav") });
+    EXPECT_TRUE (clamped.output.contains ("the split is at 5402 Hz")) << clamped.output;
+    const auto quiet = render ({ "-q", path ("low.wav"), path ("low-quiet.wav") });
+    EXPECT_EQ (quiet.exitCode, 0);
+    EXPECT_EQ (quiet.output, "");
+    const auto quietBatch = render ({ "--quiet", path ("low.wav"), path ("text.flac"), "--output-dir", path ("q") });
+    EXPECT_EQ (quietBatch.exitCode, 1);
+    EXPECT_TRUE (refusedWithOneLine (quietBatch, 1, "failed: cannot read " + path ("text.flac")));
+}
+
+// The batch's own choices do not depend on timing: by default as many files at once as the CPUs
+// this process may run on (taskset), and of equal reductions the file given first is named.
+TEST_F (RenderSafety, DefaultJobsFollowTheAffinityAndTiesGoToTheFirstInput)
+{
+    const auto inputs = folder.getChildFile ("in");
+    ASSERT_TRUE (inputs.createDirectory());
+    ASSERT_TRUE (writeSixteenBitWav (inputs.getChildFile ("a.wav"), 48000));
+    juce::StringArray names;
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto name = "copy" + juce::String (i) + ".wav";
+        ASSERT_TRUE (inputs.getChildFile ("a.wav").copyFileTo (inputs.getChildFile (name)));
+        names.add (name);
+    }
+
+    const auto pinned =
+        shell ("taskset -c 0-1 " + program() + " " + quoted (inputs.getChildFile ("a.wav")) + " "
+               + quoted (inputs.getChildFile ("copy0.wav")) + " " + quoted (inputs.getChildFile ("copy1.wav"))
+               + " --output-dir " + quoted (folder.getChildFile ("pinned")));
+    EXPECT_EQ (pinned.exitCode, 0) << pinned.output;
+    EXPECT_TRUE (pinned.output.contains (", 2 files at once")) << pinned.output;
+
+    // The last given first: equal files, and the first of them named whatever order they finish in.
+    for (int run = 0; run < 3; ++run)
+    {
+        juce::StringArray arguments{ "-j", "8" };
+        for (int i = 7; i >= 0; --i)
+            arguments.add (inputs.getChildFile (names[i]).getFullPathName());
+        arguments.addArray ({ "--output-dir", path ("ties" + juce::String (run)) });
+        const auto result = render (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains (" dB, in " + inputs.getChildFile ("copy7.wav").getFullPathName() + "\n"))
+            << result.output;
+    }
+}
 } // namespace

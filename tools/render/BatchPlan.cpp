@@ -146,7 +146,7 @@ BatchPlan planBatch (const RenderOptions& options)
         }
         claimedBy[key] = &candidate;
 
-        plan.jobs.push_back ({ candidate.input, shownOutput, 0.0 });
+        plan.jobs.push_back ({ candidate.input, shownOutput, 0.0, plan.jobs.size() });
     }
 
     for (auto& job : plan.jobs)

@@ -84,6 +84,7 @@ BatchSummary BatchRenderer::run (const RenderOptions& options, const std::vector
     BatchSummary summary;
     summary.total = (int) jobs.size();
     workers = juce::jlimit (1, juce::jmax (1, (int) jobs.size()), workers);
+    summary.workers = workers;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -183,8 +184,9 @@ int BatchRenderer::runCommand (const RenderOptions& options)
     for (const auto& job : plan.jobs)
         totalAudio += job.durationSeconds;
 
-    BatchProgress progress ((int) plan.jobs.size(), totalAudio, core::platform::standardErrorIsTerminal());
-    const int workers = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    BatchProgress progress ((int) plan.jobs.size(), totalAudio, core::platform::standardErrorIsTerminal(),
+                            options.quiet);
+    const int workers = options.jobs > 0 ? options.jobs : core::platform::usableProcessorCount();
     const auto summary = run (
         batchOptions, plan.jobs, workers, InterruptGuard::stopFlag(), progress,
         [&options] (const BatchOutcome& outcome)

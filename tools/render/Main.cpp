@@ -62,7 +62,7 @@ int main (int argc, char** argv)
 
     tamo::tools::RenderResult result;
     {
-        tamo::tools::ProgressBar progress;
+        tamo::tools::ProgressBar progress (options.quiet);
         result =
             tamo::tools::Renderer().render (options, [&progress] (double fraction) { progress.update (fraction); });
     }
@@ -70,7 +70,7 @@ int main (int argc, char** argv)
         return complain (result.error, tamo::tools::InterruptGuard::exitStatus());
     if (result.error.isNotEmpty())
         return complain (result.error, result.usageError ? 2 : 1);
-    for (const auto& note : result.notes)
+    for (const auto& note : options.quiet ? juce::StringArray() : result.notes)
         std::cerr << "hushwell-render: note: " << tamo::tools::printableText (note) << std::endl;
 
     if (options.plotFile.isNotEmpty())

@@ -32,14 +32,14 @@ int runPipedRender (RenderOptions options, unsigned closedStreams)
 
     RenderResult result;
     {
-        ProgressBar progress;
+        ProgressBar progress (options.quiet);
         result = Renderer().render (options, [&progress] (double fraction) { progress.update (fraction); });
     }
     if (result.stopped)
         return complain (result.error, InterruptGuard::exitStatus());
     if (result.error.isNotEmpty())
         return complain (pipes.describe (result.error), result.usageError ? 2 : 1);
-    for (const auto& note : result.notes)
+    for (const auto& note : options.quiet ? juce::StringArray() : result.notes)
         std::cerr << "hushwell-render: note: " << pipes.describe (note) << std::endl;
 
     if (options.plotFile.isNotEmpty())

@@ -443,9 +443,15 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     // A pipe's OUTPUT is a temporary file without an extension: its format is given.
     const auto* const outputFormat =
         options.format.isNotEmpty() ? outputFormatFor ("output." + options.format) : outputFormatFor (options.output);
-    if (! result.outputFile.isDirectory() && outputFormat == nullptr)
+    if (result.outputFile.isDirectory())
+    {
+        result.usageError = true;
+        return fail ("OUTPUT " + options.output + " is a folder: give a file name (or use --output-dir)");
+    }
+    if (outputFormat == nullptr)
     {
         const auto extension = extensionOf (options.output);
+        result.usageError = true;
         return fail ("cannot write " + options.output + ": unsupported format \""
                      + juce::String::fromUTF8 (extension.data(), (int) extension.size())
                      + "\" (use .wav, .aiff, .aif or .flac)");
@@ -531,9 +537,10 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     result.bypass = tree.getRawParameterValue (parameters::bypass.id)->load() >= 0.5f;
     result.presetName = processor.presetManager.currentPresetName;
     if (result.splitWasClamped())
-        result.notes.add ("freq " + juce::String (result.splitHz, 0) + " Hz is above 0.49 x the sample rate of "
-                          + juce::String (result.sampleRate, 0) + " Hz: the split is at "
-                          + juce::String (result.splitHzUsed, 0) + " Hz");
+        result.notes.add ("freq " + juce::String (juce::roundToInt (result.splitHz))
+                          + " Hz is above 0.49 x the sample rate of "
+                          + juce::String (juce::roundToInt (result.sampleRate)) + " Hz: the split is at "
+                          + juce::String (juce::roundToInt (result.splitHzUsed)) + " Hz");
 
     result.outputBits = options.bits != 0 ? options.bits : outputFormat->defaultBits;
     result.outputIsFloat = result.outputBits == 32;
