@@ -105,6 +105,10 @@ struct FileIdentity
     nothing is there (or it cannot be looked at). */
 bool fileIdentity (const std::string& path, FileIdentity& identity) noexcept;
 
+/** The identity of what a standard stream (0: input, 1: output, 2: error) is open on; false when
+    it cannot be told (e.g. a console). */
+bool standardStreamIdentity (int stream, FileIdentity& identity) noexcept;
+
 /** Which of the standard streams (bit 0: input, 1: output, 2: error) were closed when the program
     started; each of those now reads from or writes to the null device, so that no file the
     program opens later takes its number. Call first thing in main, before any library opens a

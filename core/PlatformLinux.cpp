@@ -175,6 +175,17 @@ bool fileIdentity (const std::string& path, FileIdentity& identity) noexcept
     return true;
 }
 
+bool standardStreamIdentity (int stream, FileIdentity& identity) noexcept
+{
+    struct stat info
+    {
+    };
+    if (stream < 0 || stream > 2 || ::fstat (stream, &info) != 0)
+        return false;
+    identity = { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino) };
+    return true;
+}
+
 unsigned reopenClosedStandardStreams() noexcept
 {
     unsigned closed = 0;

@@ -221,6 +221,17 @@ bool fileIdentity (const std::string& path, FileIdentity& identity) noexcept
     return known;
 }
 
+bool standardStreamIdentity (int stream, FileIdentity& identity) noexcept
+{
+    const intptr_t handle = stream >= 0 && stream <= 2 ? _get_osfhandle (stream) : -1;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == -1 || GetFileInformationByHandle (reinterpret_cast<HANDLE> (handle), &info) == 0)
+        return false;
+    identity = { info.dwVolumeSerialNumber,
+                 (static_cast<std::uint64_t> (info.nFileIndexHigh) << 32) | info.nFileIndexLow };
+    return true;
+}
+
 unsigned reopenClosedStandardStreams() noexcept
 {
     unsigned closed = 0;

@@ -183,6 +183,12 @@ TEST_F (RenderSafety, AnOutputThatIsAnInputIsRefusedWhateverTheLinks)
         EXPECT_FALSE (result.output.contains ("--overwrite replaces")) << result.output;
         EXPECT_EQ (contentsUnder (folder), before);
     }
+
+    // Standard output appended to the input, through a link.
+    const auto appended = shell (program() + " " + quoted (folder.getChildFile ("l2.wav")) + " - >> "
+                                 + quoted (folder.getChildFile ("episodes/ep3.wav")));
+    EXPECT_TRUE (refusedWithOneLine (appended, 2, "standard output is INPUT " + path ("l2.wav")));
+    EXPECT_EQ (contentsUnder (folder), before);
 }
 
 // A standard stream closed before the start (>&-, <&-, 2>&-): "-" on it is an error at once, with

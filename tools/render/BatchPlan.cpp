@@ -27,7 +27,9 @@ double durationOf (const juce::File& file)
     // Only regular files are opened here: a pipe would wait for a writer (the render names it).
     if (! core::platform::isRegularFile (file.getFullPathName().toStdString()))
         return 0.0;
-    SoundFileReader reader (file);
+    juce::FileInputStream header (file); // an open length counts as what follows, as it will render
+    SoundFileReader reader (file,
+                            header.failedToOpen() ? std::vector<HeaderPatch>() : findHeaderRepair (header).patches);
     return reader.isOpen() && reader.frames > 0 && reader.sampleRate > 0.0 ? (double) reader.frames / reader.sampleRate
                                                                            : 0.0;
 }

@@ -8,6 +8,8 @@
 #include "Renderer.h"
 #include "TerminalText.h"
 
+#include "core/Platform.h"
+
 #include <iostream>
 
 namespace tamo::tools
@@ -24,6 +26,12 @@ int runPipedRender (RenderOptions options, unsigned closedStreams)
         return complain ("cannot read standard input: it is closed", 1);
     if (options.output == "-" && (closedStreams & 2u) != 0)
         return complain ("cannot write standard output: it is closed", 1);
+    // `>> INPUT` would append the render to the input itself.
+    if (core::platform::FileIdentity out, in;
+        options.output == "-" && options.input != "-" && core::platform::standardStreamIdentity (1, out)
+        && core::platform::fileIdentity (Renderer::resolve (options.input).getFullPathName().toStdString(), in)
+        && out == in)
+        return complain ("standard output is INPUT " + options.input + ": writing it would change the input", 2);
 
     options.stop = &InterruptGuard::stopFlag(); // its temporaries are removed by this code, not the handler
     PipeEnds pipes;
