@@ -33,6 +33,7 @@ double durationOf (const juce::File& file)
     return reader.isOpen() && reader.frames > 0 && reader.sampleRate > 0.0 ? (double) reader.frames / reader.sampleRate
                                                                            : 0.0;
 }
+
 /** True when `child`, found under `root`, lies in `folder` (by identity: a link may name it). */
 bool isUnder (const juce::File& child, const juce::File& root, const juce::File& folder)
 {
