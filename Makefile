@@ -1,5 +1,6 @@
 # Hushwell: `make run` builds the plug-ins and tools, de-esses the demo and installs them for this
-# user; `make test` builds everything else too and runs every test; `make dist` writes the release
+# user; `make check` builds the layers and their unit tests and runs those (the inner loop);
+# `make test` builds everything else too and runs every test; `make dist` writes the release
 # packages into dist/. All install what they need on Debian 12 first.
 
 BUILD_DIR   ?= build
@@ -27,7 +28,7 @@ SANITIZE_SKIP := UnderValgrind|^Validators[.]|^Windows[.]|Wine|^Packaging[.]|^Bi
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps configure build build-run install demo uninstall clean path-hint windows \
+.PHONY: run check test deps configure build build-run install demo uninstall clean path-hint windows \
 	windows-configure windows-vst3 dist lint sanitize
 
 run: build-run demo install path-hint
@@ -35,8 +36,18 @@ run: build-run demo install path-hint
 # The tests run with a fresh HOME inside the build folder, which must stay empty: none of them, and
 # nothing they start, may write into the user's home.
 test: build windows
+	@sh scripts/check-test-labels.sh $(BUILD_DIR)
 	@echo "== running the tests, with $(BUILD_DIR)/test-home as their HOME"
 	sh scripts/test-with-fresh-home.sh $(BUILD_DIR) $(JOBS)
+
+# The unit tier alone: the layer libraries, the renderer and the unit-test programs (no plug-in
+# bundle, no Windows build, no display), then `ctest -L unit` with a fresh HOME.
+check: configure
+	@echo "== building the layers and their unit tests"
+	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS) --target hushwell_unit_tests
+	@sh scripts/check-test-labels.sh $(BUILD_DIR)
+	@echo "== running the unit tests, with $(BUILD_DIR)/test-home as their HOME"
+	sh scripts/test-with-fresh-home.sh $(BUILD_DIR) $(JOBS) -L unit
 
 deps:
 	@echo "== checking packages"
