@@ -28,14 +28,14 @@ SANITIZE_SKIP := UnderValgrind|^Validators[.]|^Windows[.]|Wine|^Packaging[.]|^Bi
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run check test deps configure build build-run install demo uninstall clean path-hint windows \
+.PHONY: run check test deps deps-test configure build build-run install demo uninstall clean path-hint windows \
 	windows-configure windows-vst3 dist lint sanitize
 
 run: build-run demo install path-hint
 
 # The tests run with a fresh HOME inside the build folder, which must stay empty: none of them, and
 # nothing they start, may write into the user's home.
-test: build windows
+test: deps-test build windows
 	@sh scripts/check-test-labels.sh $(BUILD_DIR)
 	@echo "== running the tests, with $(BUILD_DIR)/test-home as their HOME"
 	sh scripts/test-with-fresh-home.sh $(BUILD_DIR) $(JOBS)
@@ -49,9 +49,18 @@ check: configure
 	@echo "== running the unit tests, with $(BUILD_DIR)/test-home as their HOME"
 	sh scripts/test-with-fresh-home.sh $(BUILD_DIR) $(JOBS) -L unit
 
+# The build's packages; `make test` and what needs the test tools add the rest (scripts/install-deps.sh).
 deps:
-	@echo "== checking packages"
-	@sh scripts/install-deps.sh
+	@echo "== checking packages (build)"
+	@sh scripts/install-deps.sh build
+
+# After new packages, a configured build looks again for the programs its tests need.
+deps-test:
+	@echo "== checking packages (build and test)"
+	@sh scripts/install-deps.sh test
+	@if [ -f $(BUILD_DIR)/build.ninja ]; then \
+		cmake $(BUILD_DIR) >$(BUILD_DIR)/reconfigure.log 2>&1 || { cat $(BUILD_DIR)/reconfigure.log; exit 1; }; \
+	fi
 
 # Configured once; afterwards the build itself re-runs CMake when a CMake file changes.
 configure: deps
@@ -97,7 +106,7 @@ path-hint: install
 	esac
 
 # The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (README, "Windows").
-windows-configure: deps
+windows-configure: deps-test
 	@echo "== the Windows image libraries (libpng, libjpeg), built once into $(WIN_BUILD_DIR)/deps"
 	@$(PROGRESS) sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
 	@if [ ! -f $(WIN_BUILD_DIR)/build.ninja ]; then \
@@ -123,7 +132,7 @@ dist: build-run windows-vst3
 
 # Static analysis of the product's sources (core, dsp, gui, plugins) with the checks in .clang-tidy,
 # over the build's compile_commands.json; the generated headers they include are built first.
-lint: configure
+lint: deps-test configure
 	@echo "== clang-tidy over the product's sources"
 	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS) --target hushwell_lint_prerequisites
 	@$(PROGRESS) run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
@@ -131,7 +140,7 @@ lint: configure
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of their own, and
 # run there; tests/sanitizers/ holds the suppressions of faults inside JUCE and system libraries.
-sanitize: deps
+sanitize: deps-test
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 		echo "== configuring the sanitized build in $(SANITIZE_DIR)"; \
 		$(PROGRESS) cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
