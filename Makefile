@@ -21,9 +21,10 @@ WIN_BUILD_DIR ?= build-win
 WIN_TOOLCHAIN := cmake/toolchains/mingw-w64-x86_64.cmake
 DIST_DIR    ?= dist
 SANITIZE_DIR ?= build-sanitize
-# Tests that run programs not built here (the validators, Audacity, Wine, the packaged release
-# binaries, valgrind) cannot load code built with the sanitizers' runtime: not run by `make sanitize`.
-SANITIZE_SKIP := UnderValgrind|^Validators[.]|^Windows[.]|Wine|^Packaging[.]|^Binaries[.]|^Audacity[.]|^Ardour[.]
+# Tiers whose tests run programs not built here (the validators, Wine, the packaged release binaries,
+# Ardour, Audacity, jalv, valgrind), which cannot load code built with the sanitizers' runtime: not
+# run by `make sanitize`.
+SANITIZE_SKIP_TIERS := validator|wine|packaging|external
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
@@ -148,12 +149,12 @@ sanitize: deps-test
 	fi
 	@echo "== building the sanitized tests (a first build compiles JUCE again and takes long)"
 	@$(PROGRESS) cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@echo "== running the tests under the sanitizers (not run: $(SANITIZE_SKIP))"
+	@echo "== running the tests under the sanitizers (not run: the tiers $(SANITIZE_SKIP_TIERS))"
 	cd $(SANITIZE_DIR) && \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/asan.supp \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
-		ctest --output-on-failure -j $(JOBS) --timeout 900 -E '$(SANITIZE_SKIP)'
+		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE '$(SANITIZE_SKIP_TIERS)'
 
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
