@@ -106,7 +106,7 @@ path-hint: install
 		   echo '      export PATH="$(PREFIX_BIN):$$PATH"' ;; \
 	esac
 
-# The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (README, "Windows").
+# The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (docs/windows.md).
 windows-configure: deps-test
 	@echo "== the Windows image libraries (libpng, libjpeg), built once into $(WIN_BUILD_DIR)/deps"
 	@$(PROGRESS) sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
@@ -125,7 +125,7 @@ windows-vst3: windows-configure
 	@echo "== building the Windows VST3 in $(WIN_BUILD_DIR)"
 	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS) --target Hushwell_VST3
 
-# The release set, from the built binaries: builds what is missing, then packages it (README, "Install").
+# The release set, from the built binaries: builds what is missing, then packages it (docs/packaging.md).
 dist: build-run windows-vst3
 	@echo "== packaging the release into $(DIST_DIR)"
 	rm -rf $(DIST_DIR)
