@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A batch with --preset when the user's preset folder is large: 4 two-second stereo files and a
-user preset among 800, at -j 1 and -j 3 (or the -j values given). Prints wall, user and system
-seconds of each run (the best of 3); asserts nothing.
+user preset among 800, at -j 1 and -j 3 (or the -j values given). Prints the median and the
+slowest of 5 runs: wall, user and system seconds; asserts nothing.
 
 usage: bench/render_presets.py [RENDERER] [-j N ...]
 RENDERER defaults to build/tools/render/hushwell-render."""
@@ -61,14 +61,15 @@ def main():
 
         print("%d presets, %d files of %.0f s, --preset \"User 400\"" % (PRESETS, FILES, SECONDS))
         for n in jobs:
-            best = None
-            for attempt in range(3):
+            runs = []
+            for attempt in range(5):
                 output = os.path.join(folder, "out-%d-%d" % (n, attempt))
-                figures = timed_run([renderer, "--preset", "User 400", "-j", str(n), "-r", inputs,
-                                     "--output-dir", output], environment)
-                best = figures if best is None or figures[0] < best[0] else best
-            print("-j %d: %.2f s wall, %.2f s user, %.2f s system" % (n, best[0], best[1], best[2]))
-
+                runs.append(timed_run([renderer, "--preset", "User 400", "-j", str(n), "-r", inputs,
+                                       "--output-dir", output], environment))
+            runs.sort()
+            median, slowest = runs[len(runs) // 2], runs[-1]
+            print("-j %d: median %.2f s wall (%.2f s user, %.2f s system), slowest %.2f s wall (%.2f s system)"
+                  % (n, median[0], median[1], median[2], slowest[0], slowest[2]))
 
 if __name__ == "__main__":
     main()
