@@ -40,7 +40,7 @@ Front::Front (EditorShell& shellToUse, core::ProcessorBase& processorToUse, Data
         shell.bottomBar.deltaToggle->setVisible (false);
 
     registerStateBoxes();
-    timerCallback();
+    pollStateBoxes();
     startTimer (pollIntervalMs);
 }
 
@@ -136,7 +136,33 @@ void Front::addStateBox (const juce::String& id, std::function<bool()> isOn)
     stateBoxPredicates.push_back ({ id, std::move (isOn) });
 }
 
+bool Front::isHidden() const
+{
+    // Headless (no window of its own) counts as shown: the state boxes are still kept in step.
+    const auto* peer = shell.getPeer();
+    return peer != nullptr && (peer->isMinimised() || ! shell.isShowing());
+}
+
 void Front::onTimer()
+{
+    // Hidden or minimised, nothing is drawn: look again four times a second, and tick nothing.
+    if (isHidden())
+    {
+        if (getTimerInterval() != hiddenPollIntervalMs)
+            startTimer (hiddenPollIntervalMs);
+        return;
+    }
+    if (getTimerInterval() != pollIntervalMs)
+        startTimer (pollIntervalMs);
+
+    // The windows follow this one clock, so the message thread wakes once a frame for all of them.
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    for (auto& window : windows)
+        window->tick (nowMs);
+    pollStateBoxes();
+}
+
+void Front::pollStateBoxes()
 {
     bool historyChanged = false;
     for (auto& entry : stateBoxPredicates)
@@ -251,6 +277,7 @@ juce::Button& Front::addFooterToggle (const juce::String& paramId, const juce::S
 void Front::placeWindow (std::unique_ptr<WindowView> view)
 {
     view->placeIn (shell.body.getPosition().toFloat(), shell.body.getLocalBounds());
+    view->stopOwnClock();
     view->setVisible (true);
     shell.body.addAndMakeVisible (*view);
     windows.push_back (std::move (view));

@@ -61,19 +61,37 @@ void GainReductionView::tick (double nowMs)
     else if (wrotePoint && quietTicks < 1000000)
         ++quietTicks;
 
-    const auto maxDb = gainReduction != nullptr ? gainReduction[1].load() : 0.0f;
-    const bool settled = std::abs (displayDb - lastDrawnDb) <= 0.05f && std::abs (maxDb - lastDrawnMaxDb) <= 0.05f
-                         && (! wrotePoint || quietTicks > (int) history.size());
-    if (! settled)
+    // Only what changed on screen is painted again: the plot while the history scrolls, the bar
+    // when its top moves by a pixel, the whole window when the maximum readout's text changes.
+    const auto maxText = maxReadoutText();
+    const auto bar = barPixels();
+    if (maxText != drawnMaxText)
     {
-        lastDrawnDb = displayDb;
-        lastDrawnMaxDb = maxDb;
+        drawnMaxText = maxText;
+        drawnBarPixels = bar;
         requestRepaint();
+    }
+    else
+    {
+        if (wrotePoint && quietTicks <= (int) history.size())
+            requestRepaint (toLocal (spec.plot).expanded ((float) number ("line.w", 1.3) * layout->meanScale()));
+        if (bar != drawnBarPixels)
+        {
+            drawnBarPixels = bar;
+            requestRepaint (toLocal (designRect ("bar")));
+        }
     }
 
     if (announcer.shouldAnnounce (accessibleValue(), nowMs))
         if (auto* handler = getAccessibilityHandler())
             handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+int GainReductionView::barPixels() const
+{
+    const auto [top, bottom] = numberPair ("y_range_db", { 0.0f, -24.0f });
+    const auto fraction = bottom == top ? 0.0f : juce::jlimit (0.0f, 1.0f, (displayDb - top) / (bottom - top));
+    return juce::roundToInt (fraction * toLocal (designRect ("bar")).getHeight() * pixelScale());
 }
 
 juce::String GainReductionView::accessibleValue() const { return "max " + withUnicodeMinus (maxReadoutText()); }

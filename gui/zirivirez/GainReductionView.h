@@ -25,7 +25,8 @@ public:
     void onTimer() override;
 
     /** One timer step at the given high-resolution time; the timer calls it with the clock. */
-    void tick (double nowMs);
+    void tick (double nowMs) override;
+    void stopOwnClock() override { stopTimer(); }
 
     static constexpr int intervalMs = 33;
 
@@ -44,12 +45,15 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    /** The level bar's height in screen pixels for the shown value: what its picture depends on. */
+    int barPixels() const;
+
     std::atomic<float>* gainReduction;
     std::vector<float> history;
     int writeIndex = 0;
     float displayDb = 0.0f;
-    float lastDrawnDb = 0.0f;
-    float lastDrawnMaxDb = 0.0f;
+    int drawnBarPixels = 0;
+    juce::String drawnMaxText;
     float accumulatedS = 0.0f;
     float periodS = 0.02f;
     float releaseDbPerS = 40.0f;
