@@ -34,7 +34,9 @@ rm -f "$work/stop"
 host=$!
 for _ in $(seq 100); do grep -q ready "$work/host.log" && break; sleep 0.1; done
 sleep 3 # the editor's first paints and the typeface cache are not the steady state
-server=$(pgrep -n -x Xvfb)
+# This display's server, not another program's (xvfb-run starts it as "Xvfb :N ...").
+server=$(pgrep -f "^Xvfb ${DISPLAY%.*}( |\$)" | head -n 1)
+[ -n "$server" ] || { echo "no X server found for $DISPLAY" >&2; exit 1; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 h0=$(ticks "$host"); x0=$(ticks "$server")
 sleep "$seconds"

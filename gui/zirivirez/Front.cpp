@@ -145,15 +145,18 @@ bool Front::isHidden() const
 
 void Front::onTimer()
 {
-    // Hidden or minimised, nothing is drawn: look again four times a second, and tick nothing.
-    if (isHidden())
+    // Whether the window is minimised is a question to the window server: asked once a second,
+    // and four times a second while hidden, when nothing is drawn or ticked.
+    if (--framesUntilShownCheck <= 0)
     {
-        if (getTimerInterval() != hiddenPollIntervalMs)
-            startTimer (hiddenPollIntervalMs);
-        return;
+        hidden = isHidden();
+        framesUntilShownCheck = hidden ? 1 : 1000 / pollIntervalMs;
+        const auto interval = hidden ? hiddenPollIntervalMs : pollIntervalMs;
+        if (getTimerInterval() != interval)
+            startTimer (interval);
     }
-    if (getTimerInterval() != pollIntervalMs)
-        startTimer (pollIntervalMs);
+    if (hidden)
+        return;
 
     // The windows follow this one clock, so the message thread wakes once a frame for all of them.
     const auto nowMs = juce::Time::getMillisecondCounterHiRes();

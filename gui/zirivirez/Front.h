@@ -80,6 +80,8 @@ private:
     std::vector<std::unique_ptr<juce::Button>> footerToggles;
     std::vector<std::unique_ptr<WindowView>> windows;
     std::vector<StateBoxPredicate> stateBoxPredicates;
+    bool hidden = false;
+    int framesUntilShownCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Front)
 };
