@@ -1,7 +1,8 @@
 #!/bin/sh
 # The host's and the X server's CPU, as % of one core, with the editor open and with it closed,
 # while audio flows through the plug-in. Each case runs on a fresh virtual display.
-# Usage: editor_cpu.sh [BUILD_DIR [SECONDS [VST3|LV2]]]   (defaults: build, 30, VST3)
+# Usage: editor_cpu.sh [BUILD_DIR [SECONDS [VST3|LV2 [BUNDLE]]]]   (defaults: build, 30, VST3, the build's)
+# BUNDLE measures another build of the plug-in with this build's host, to compare two builds.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
@@ -14,6 +15,7 @@ case $format in
     LV2) bundle=$build/Hushwell_artefacts/Release/LV2/Hushwell.lv2 ;;
     *) echo "format must be VST3 or LV2" >&2; exit 2 ;;
 esac
+bundle=${4:-$bundle}
 for file in "$host" "$bundle" "$build/tools/demo-signal/hushwell-demo-signal"; do
     [ -e "$file" ] || { echo "missing $file: build the benchmarks first" >&2; exit 1; }
 done

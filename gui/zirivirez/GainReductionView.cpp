@@ -171,9 +171,9 @@ void GainReductionView::updateTrace (float scale, juce::Point<float> originPx)
     const auto spacingPx = (double) plot.getWidth() / (n - 1) * (double) scale;
     const auto newPoints = pointsWritten - trace.points;
 
-    const bool whole = ! trace.image.isValid() || trace.image.getWidth() != width
-                       || trace.image.getHeight() != height || trace.scale != scale
-                       || trace.topLeft != juce::Point<int> (left, topPx) || newPoints < 0 || newPoints >= n;
+    const bool whole = ! trace.image.isValid() || trace.image.getWidth() != width || trace.image.getHeight() != height
+                       || trace.scale != scale || trace.topLeft != juce::Point<int> (left, topPx) || newPoints < 0
+                       || newPoints >= n;
     if (whole)
     {
         trace.image = juce::Image (juce::Image::ARGB, width, height, true);
@@ -236,10 +236,9 @@ void GainReductionView::paint (juce::Graphics& g)
                 inverse = candidate;
                 break;
             }
-        g.drawImageTransformed (trace.image,
-                                juce::AffineTransform::scale (inverse).translated (
-                                    ((float) trace.topLeft.x - originPx.x) / scale,
-                                    ((float) trace.topLeft.y - originPx.y) / scale));
+        g.drawImageTransformed (trace.image, juce::AffineTransform::scale (inverse).translated (
+                                                 ((float) trace.topLeft.x - originPx.x) / scale,
+                                                 ((float) trace.topLeft.y - originPx.y) / scale));
     }
 
     const auto layoutScale = layout->meanScale();

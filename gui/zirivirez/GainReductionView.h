@@ -53,16 +53,16 @@ private:
     struct Trace
     {
         juce::Image image;
-        float scale = 0.0f;          // screen pixels per unit of the view
-        juce::Point<int> topLeft;    // the image's place on the screen, from the view's screen origin
-        long long points = -1;       // pointsWritten when it was last brought up to date
-        double scrolledPx = 0.0;     // how far the history has scrolled since it was drawn whole
-        int movedPx = 0;             // how far the image has been moved meanwhile
+        float scale = 0.0f;       // screen pixels per unit of the view
+        juce::Point<int> topLeft; // the image's place on the screen, from the view's screen origin
+        long long points = -1;    // pointsWritten when it was last brought up to date
+        double scrolledPx = 0.0;  // how far the history has scrolled since it was drawn whole
+        int movedPx = 0;          // how far the image has been moved meanwhile
     };
 
     /** Brings the trace up to the history; the view's screen origin is given in screen pixels. */
     void updateTrace (float scale, juce::Point<float> originPx);
-    /** Draws the points from first on (fill and line) into the trace, offset by xOffsetPx. */
+    /** Draws the points from first on (fill and line), moved right by xOffsetUnits. */
     void drawTracePoints (juce::Graphics& g, int first, float xOffsetUnits);
 
     std::atomic<float>* gainReduction;
