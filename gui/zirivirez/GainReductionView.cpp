@@ -1,5 +1,7 @@
 #include "gui/zirivirez/GainReductionView.h"
 
+#include "gui/zirivirez/PixelGrid.h"
+
 #include <cmath>
 
 namespace tamo::gui::zirivirez
@@ -228,14 +230,7 @@ void GainReductionView::paint (juce::Graphics& g)
     updateTrace (scale, originPx);
     if (trace.image.isValid())
     {
-        // 1 / scale rounded so that it multiplies back to exactly 1, as the plate does.
-        float inverse = 1.0f / scale;
-        for (auto candidate : { inverse, std::nextafter (inverse, 2.0f * inverse), std::nextafter (inverse, 0.0f) })
-            if (candidate * scale == 1.0f)
-            {
-                inverse = candidate;
-                break;
-            }
+        const auto inverse = exactInverseScale (scale);
         g.drawImageTransformed (trace.image, juce::AffineTransform::scale (inverse).translated (
                                                  ((float) trace.topLeft.x - originPx.x) / scale,
                                                  ((float) trace.topLeft.y - originPx.y) / scale));
