@@ -27,8 +27,11 @@
 //   lv2_cycle_host live EXPECTED.wav GOT.wav TOLERANCE CUT
 //                                                    as near, GOT recorded from a live stream: each
 //                                                    file is taken from its first frame that is not
-//                                                    silent, GOT may end up to CUT frames early and
-//                                                    what it has past EXPECTED's end is not looked at
+//                                                    silent, and compared up to CUT frames before
+//                                                    EXPECTED's end (a player may cut its last
+//                                                    quanta); what GOT has past that is not looked at
+//   lv2_cycle_host onsets FILE.wav                   prints each channel's first frame that is not
+//                                                    silent (-1 for a silent one), on one line
 // Exit code 0 on success; every failure says what on stderr.
 #include "../support/FloatSoundFile.h"
 
@@ -405,20 +408,20 @@ int nearSounds (const char* expectedPath, const char* gotPath, double tolerance,
         fromX = firstSound (x);
         fromY = firstSound (y);
         const auto have = y.size() / channels - fromY;
-        const auto want = frames - fromX;
-        if (want == 0)
-            return fail (std::string (expectedPath) + " is silent");
-        if (have + static_cast<size_t> (cut) < want)
+        const auto sounding = frames - fromX;
+        if (sounding <= static_cast<size_t> (cut))
+            return fail (std::string (expectedPath) + " is silent or shorter than " + std::to_string (cut) + " frames");
+        frames = sounding - static_cast<size_t> (cut);
+        if (have < frames)
             return fail (std::string (gotPath) + " has " + std::to_string (have) + " frames from its first sound, "
-                         + std::to_string (want) + " expected (at most " + std::to_string (cut) + " fewer)");
-        frames = std::min (have, want);
+                         + std::to_string (frames) + " expected");
     }
     else if (a.frames != b.frames)
         return fail ("the files differ in length");
     else if (fromFrame < 0 || fromFrame >= a.frames)
         return fail ("no frame " + std::to_string (fromFrame) + " to compare from");
     double largest = 0.0;
-    size_t at = 0;
+    size_t at = 0, firstAbove = frames;
     for (size_t i = static_cast<size_t> (fromFrame) * channels; i < frames * channels; ++i)
     {
         const auto difference =
@@ -428,11 +431,36 @@ int nearSounds (const char* expectedPath, const char* gotPath, double tolerance,
             largest = difference;
             at = i / channels;
         }
+        if (difference > tolerance && firstAbove == frames)
+            firstAbove = i / channels;
     }
     std::printf ("largest difference %.3g at frame %zu of %zu compared (%s from frame %zu, %s from frame %zu)\n",
                  largest, at, frames, expectedPath, fromX, gotPath, fromY);
     if (largest > tolerance)
-        return fail ("the difference is above " + std::to_string (tolerance));
+        return fail ("the difference is above " + std::to_string (tolerance) + " from frame "
+                     + std::to_string (firstAbove) + " on");
+    return 0;
+}
+
+int printOnsets (const char* path)
+{
+    SF_INFO info{};
+    std::vector<float> samples;
+    if (! tamo::test::readSound (path, info, samples))
+        return fail (std::string ("cannot read ") + path);
+    const auto channels = static_cast<size_t> (info.channels);
+    for (size_t channel = 0; channel < channels; ++channel)
+    {
+        long long onset = -1;
+        for (size_t i = channel; i < samples.size(); i += channels)
+            if (samples[i] != 0.0f)
+            {
+                onset = static_cast<long long> (i / channels);
+                break;
+            }
+        std::printf (channel == 0 ? "%lld" : " %lld", onset);
+    }
+    std::printf ("\n");
     return 0;
 }
 
@@ -621,6 +649,8 @@ int main (int argc, char** argv)
 
     if ((argc == 5 || argc == 6) && std::string (argv[1]) == "near")
         return nearSounds (argv[2], argv[3], std::atof (argv[4]), argc == 6 ? std::atoll (argv[5]) : 0, -1);
+    if (argc == 3 && std::string (argv[1]) == "onsets")
+        return printOnsets (argv[2]);
     if (argc == 6 && std::string (argv[1]) == "live")
         return nearSounds (argv[2], argv[3], std::atof (argv[4]), 0, std::max (0LL, std::atoll (argv[5])));
 
