@@ -13,7 +13,8 @@ libgtest-dev googletest libbenchmark-dev
 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ardour openbox python3 gdb jalv jackd2
 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
 dpkg-dev lintian nsis zip
-clang-format clang-tidy libelf1 liblilv-0-0"
+clang-format clang-tidy libelf1 liblilv-0-0
+pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils dbus dbus-daemon"
 
 # How long to wait for another package manager (often a fresh machine's automatic updates).
 lock_wait_seconds="${HUSHWELL_APT_LOCK_WAIT:-300}"
