@@ -32,6 +32,11 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
+    if [ -n "$chain_pid" ] && ! kill -0 "$chain_pid" 2>/dev/null; then
+        wait "$chain_pid"
+        echo "(the chain's process had ended, with status $?: 139 is a segmentation fault)"
+        chain_pid=""
+    fi
     for log in chain pipewire wireplumber pulse; do
         [ -s "$work/$log.log" ] && { echo "--- $log:"; tail -n 30 "$work/$log.log"; }
     done
