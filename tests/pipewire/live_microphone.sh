@@ -6,7 +6,8 @@
 #   1. pw-cat plays the demo signal into the microphone, pw-record records "Hushwell microphone":
 #      equal to hushwell-render with the chosen preset, once both are aligned at their first sound
 #      (the player's last quanta are not compared), and the added latency is printed
-#   2. parecord, through pipewire-pulse as OBS and browsers record, the same
+#   2. parecord, through pipewire-pulse as OBS and browsers record, the same; JACK programs (under
+#      pw-jack) see its ports
 #   3. pw-cli sets threshold and range on the running chain: what is recorded then equals the
 #      renderer with those values, and no longer the preset's sound
 #   4. the chain is stopped and started 50 times while it is recorded; it never dies of a signal
@@ -14,7 +15,7 @@
 #   COMPARE  lv2_cycle_host (its live and onsets modes)
 set -u
 source_dir="$1"; bundle="$(realpath "$2")"; table="$3"; compare="$4"; renderer="$5"; demo="$6"
-for program in pipewire wireplumber pipewire-pulse pw-cli pw-cat pw-record pw-link pactl parecord; do
+for program in pipewire wireplumber pipewire-pulse pw-cli pw-cat pw-record pw-link pw-jack jack_lsp pactl parecord; do
     command -v "$program" >/dev/null || { echo "FAIL: $program is not installed (scripts/install-deps.sh)"; exit 1; }
 done
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "FAIL: run this under dbus-run-session"; exit 1; }
@@ -45,7 +46,7 @@ fail() {
 started() { pids="$1 $pids"; }
 
 # Nothing of the user's own session is reachable from here.
-unset PIPEWIRE_REMOTE PIPEWIRE_CORE PULSE_SERVER PULSE_COOKIE JACK_DEFAULT_SERVER
+unset PIPEWIRE_REMOTE PIPEWIRE_CORE PULSE_SERVER PULSE_COOKIE JACK_DEFAULT_SERVER JACK_NO_START_SERVER
 export HOME="$work/home" APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work/run"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
 export PIPEWIRE_RUNTIME_DIR="$XDG_RUNTIME_DIR" PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
@@ -184,6 +185,11 @@ record_pass parecord pulse_recorder
 "$compare" live "$work/preset-rendered.wav" "$work/parecord.wav" 1e-5 "$cut" ||
     fail "parecord's recording differs from the renderer's output"
 echo "ok: parecord through pipewire-pulse records 'Hushwell microphone' as hushwell-render renders it"
+start_chain
+jack_ports=$(pw-jack jack_lsp 2>/dev/null | grep -c -x -e "Hushwell microphone:capture_FL" -e "Hushwell microphone:capture_FR")
+stop_chain jack
+[ "$jack_ports" -eq 2 ] || fail "JACK programs do not see the chain's two ports: $(pw-jack jack_lsp 2>&1)"
+echo "ok: JACK programs see 'Hushwell microphone:capture_FL' and 'capture_FR'"
 
 # 3. A value changed with pw-cli while the chain runs, before the signal reaches it.
 change_with_pw_cli() {
