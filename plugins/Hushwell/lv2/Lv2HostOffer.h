@@ -37,7 +37,7 @@ private:
 };
 
 /** A URID map of the plug-in's own, for hosts that offer none (lv2apply, lv2bench): one for the
-    whole process, so every instance and its UI agree on the numbers. Safe from any thread. */
+    whole process, so all its instances agree on the numbers. Safe from any thread. */
 const LV2_URID_Map& fallbackUridMap();
 
 /** The host's features and options, with the maximum block length re-given as a 4-byte atom:Int.

@@ -28,6 +28,7 @@ Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstan
     , sequenceInPort (audioPorts (processor))
     , sequenceOutPort (audioPorts (processor) + 1)
     , latencyPort (audioPorts (processor) + 2)
+    , freeWheelingPort (audioPorts (processor) + 3)
     , enabledPort (audioPorts (processor) + 4)
     , parameterPortBase (audioPorts (processor) + 5)
     , atomObject (map.map (map.handle, LV2_ATOM__Object))
@@ -38,7 +39,7 @@ Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstan
     wrapper.connect_port (wrapperInstance, enabledPort, &enabledForWrapper);
     emptyInput.atom.type = map.map (map.handle, LV2_ATOM__Sequence);
     emptyInput.atom.size = sizeof (LV2_Atom_Sequence_Body);
-    for (const auto port : { sequenceInPort, sequenceOutPort, latencyPort })
+    for (const auto port : { sequenceInPort, sequenceOutPort, latencyPort, freeWheelingPort })
         connectSubstitute (port);
 }
 
@@ -50,6 +51,8 @@ void Instance::connectSubstitute (std::uint32_t port) noexcept
         wrapper.connect_port (wrapperInstance, port, scratchOutput.data());
     else if (port == latencyPort)
         wrapper.connect_port (wrapperInstance, port, &scratchLatency);
+    else if (port == freeWheelingPort)
+        wrapper.connect_port (wrapperInstance, port, &freeWheelingOff);
 }
 
 void Instance::connect (std::uint32_t port, void* data) noexcept
@@ -66,7 +69,8 @@ void Instance::connect (std::uint32_t port, void* data) noexcept
     }
     if (port == sequenceOutPort)
         output = static_cast<LV2_Atom_Sequence*> (data);
-    if (data == nullptr && (port == sequenceInPort || port == sequenceOutPort || port == latencyPort))
+    if (data == nullptr
+        && (port == sequenceInPort || port == sequenceOutPort || port == latencyPort || port == freeWheelingPort))
         connectSubstitute (port);
     else
         wrapper.connect_port (wrapperInstance, port, data);

@@ -29,9 +29,9 @@ namespace tamo::plugins::hushwell::lv2
     - The wrapper's property messages for parameters are taken out of its output: the ports carry
       those values now, and hosts that get messages for undeclared properties complain per block.
     - Hosts that connect only audio and control ports (PipeWire's filter-chain, lv2apply): the
-      sequence ports and the latency port are optional, and where one is not connected the wrapper
-      is given one of ours (an empty sequence in, a scratch sequence out, a scratch latency), so it
-      never sees a null port. */
+      sequence, latency and free-wheeling ports are optional, and where one is not connected the
+      wrapper is given one of ours (an empty sequence in, a scratch sequence out, a scratch latency,
+      free wheeling off), so it never sees a null port. */
 class Instance
 {
 public:
@@ -63,7 +63,7 @@ private:
 
     // The wrapper's ports are the audio ports, then sequence in, sequence out, latency, free
     // wheeling and enabled; the parameter ports follow.
-    const std::uint32_t sequenceInPort, sequenceOutPort, latencyPort, enabledPort, parameterPortBase;
+    const std::uint32_t sequenceInPort, sequenceOutPort, latencyPort, freeWheelingPort, enabledPort, parameterPortBase;
 
     // What the wrapper is connected to in place of the optional ports the host leaves out: its
     // output has room for a message per parameter and its state note (the Turtle's minimum size).
@@ -71,6 +71,7 @@ private:
     LV2_Atom_Sequence emptyInput{};
     alignas (LV2_Atom_Sequence) std::array<std::uint8_t, scratchSequenceBytes> scratchOutput{};
     float scratchLatency = 0.0f;
+    float freeWheelingOff = 0.0f;
 
     const float* hostEnabled = nullptr;
     bool lastHostEnabled = true;
