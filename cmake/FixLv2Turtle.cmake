@@ -9,7 +9,9 @@
 #   (plugins/Hushwell/lv2/Lv2Instance.h maps them onto the parameters),
 # - the sequence ports optional, as JUCE already makes the latency port: hosts that connect only
 #   audio and control ports (PipeWire's filter-chain, lv2apply) refuse or misuse a plug-in whose
-#   other ports must be connected; the instance stands in for the ones left out.
+#   other ports must be connected; the instance stands in for the ones left out,
+# - the features JUCE requires (URID map, options, bounded block length) optional: the entry point
+#   makes up for a host that offers none.
 
 if(NOT IS_DIRECTORY "${BUNDLE}")
     message(FATAL_ERROR "FixLv2Turtle: no bundle at '${BUNDLE}'")
@@ -128,6 +130,22 @@ if(NOT ttl MATCHES "lv2:designation lv2:control ;\n\t\tlv2:portProperty lv2:conn
     if(NOT marked_count EQUAL 2)
         message(FATAL_ERROR "FixLv2Turtle: the sequence ports' designation not found in ${dsp_file}; has JUCE's Turtle changed?")
     endif()
+endif()
+
+# What JUCE's wrapper requires of the host, the entry point gives it when a host does not
+# (plugins/Hushwell/lv2/Lv2HostOffer.h): optional, so minimal hosts (lv2bench, lv2apply) run it.
+if(ttl MATCHES "\tlv2:requiredFeature\n")
+    set(required_block "\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n")
+    set(optional_block "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ;\n")
+    string(FIND "${ttl}" "${required_block}" required_at)
+    string(FIND "${ttl}" "${optional_block}" optional_at)
+    if(required_at EQUAL -1 OR optional_at EQUAL -1)
+        message(FATAL_ERROR "FixLv2Turtle: the plug-in's features not found in ${dsp_file}; has JUCE's Turtle changed?")
+    endif()
+    string(REPLACE "${required_block}" "" ttl "${ttl}")
+    string(REPLACE "${optional_block}"
+        "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ,\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n"
+        ttl "${ttl}")
 endif()
 
 # The plug-in is the one subject of this file that is "a lv2:Plugin".
