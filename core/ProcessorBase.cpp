@@ -128,7 +128,21 @@ void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 double ProcessorBase::getTailLengthSeconds() const { return 0.0; }
 bool ProcessorBase::acceptsMidi() const { return info.wantsMidi; }
 bool ProcessorBase::producesMidi() const { return false; }
-juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
+{
+    return bypassHiddenOn.load (std::memory_order_relaxed) == std::this_thread::get_id() ? nullptr : bypassParameter;
+}
+
+ProcessorBase::BypassHiddenOnThisThread::BypassHiddenOnThisThread (ProcessorBase& processorToUse) noexcept
+    : processor (processorToUse)
+{
+    processor.bypassHiddenOn.store (std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+ProcessorBase::BypassHiddenOnThisThread::~BypassHiddenOnThisThread()
+{
+    processor.bypassHiddenOn.store (std::thread::id{}, std::memory_order_relaxed);
+}
 bool ProcessorBase::hasEditor() const { return true; }
 int ProcessorBase::getNumPrograms() { return 1; }
 int ProcessorBase::getCurrentProgram() { return 0; }
