@@ -77,14 +77,24 @@ void fillInput (std::vector<float>& left, std::vector<float>& right, long block)
     }
 }
 
+/** What the host expects of a block's sound: with the bypass on for a while, the input as it came;
+    with it off, the input de-essed. Shows that the values the host moved reached the plug-in. */
+struct Expectation
+{
+    std::function<bool()> bypassed;          // as the host last set it
+    std::function<bool()> outputEqualsInput; // of the block just run
+};
+
 /** Runs the blocks on a thread of its own; move (block) sets the host's values before each block,
     process (block) calls into the plug-in and is the only part counted after the warm-up. */
 int runAudioThread (const char* format, const std::function<void (long)>& move,
-                    const std::function<void (long)>& process)
+                    const std::function<void (long)>& process, const Expectation& expect)
 {
+    int settledBypassed = 0, bypassedChanged = 0, activeUnchanged = 0, activeBlocks = 0;
     std::thread audio (
         [&]
         {
+            int bypassedFor = 0;
             for (long block = 0; block < warmUpBlocks + countedBlocks; ++block)
             {
                 if (block == warmUpBlocks)
@@ -95,11 +105,32 @@ int runAudioThread (const char* format, const std::function<void (long)>& move,
                 process (block);
                 if (block >= warmUpBlocks)
                     marks.end();
+                bypassedFor = expect.bypassed() ? bypassedFor + 1 : 0;
+                const bool same = expect.outputEqualsInput();
+                if (bypassedFor > 20) // past the fade
+                {
+                    ++settledBypassed;
+                    bypassedChanged += same ? 0 : 1;
+                }
+                else if (bypassedFor == 0)
+                {
+                    ++activeBlocks;
+                    activeUnchanged += same ? 1 : 0;
+                }
                 // The plug-in's message thread gets its turn, as it does between a host's callbacks.
                 std::this_thread::sleep_for (std::chrono::microseconds (500));
             }
         });
     audio.join();
+
+    if (settledBypassed == 0 || bypassedChanged != 0 || activeBlocks == 0 || activeUnchanged == activeBlocks)
+    {
+        std::fprintf (stderr,
+                      "%s: the host's values did not reach the plug-in: %d of %d bypassed blocks changed the sound, "
+                      "%d of %d active blocks left it as it was\n",
+                      format, bypassedChanged, settledBypassed, activeUnchanged, activeBlocks);
+        return 1;
+    }
 
     const auto allocations = marks.read (audio_thread_alloc);
     const auto frees = marks.read (audio_thread_free);
@@ -233,6 +264,7 @@ int runLv2 (const char* bundle, const char* uri)
     auto& listen = controls[symbols["listen"]];
     auto& bypass = controls[symbols["bypass"]];
     auto& enabled = controls[symbols["enabled"]];
+    bool bypassed = false; // the switch the host moved last wins
     const int result = runAudioThread (
         "LV2",
         [&] (long block)
@@ -241,8 +273,14 @@ int runLv2 (const char* bundle, const char* uri)
             threshold = -60.0f * sweep (block, 1);
             range = 24.0f * sweep (block, 2);
             listen = toggled (block, 40) ? 1.0f : 0.0f;
-            bypass = toggled (block, 70) ? 1.0f : 0.0f;
-            enabled = toggled (block, 110) ? 0.0f : 1.0f;
+            const float bypassNow = toggled (block, 70) ? 1.0f : 0.0f;
+            const float enabledNow = toggled (block, 110) ? 0.0f : 1.0f;
+            if (bypassNow != bypass)
+                bypassed = bypassNow > 0.5f;
+            if (enabledNow != enabled)
+                bypassed = enabledNow < 0.5f;
+            bypass = bypassNow;
+            enabled = enabledNow;
             fillInput (*inputs[0], *inputs[1], block);
             for (auto index : outputSequences)
             {
@@ -251,7 +289,8 @@ int runLv2 (const char* bundle, const char* uri)
                 sequence->atom.size = sizeof (atoms[index]) - sizeof (LV2_Atom);
             }
         },
-        [&] (long) { lilv_instance_run (instance, blockFrames); });
+        [&] (long) { lilv_instance_run (instance, blockFrames); },
+        { [&] { return bypassed; }, [&] { return *inputs[0] == *outputs[0] && *inputs[1] == *outputs[1]; } });
 
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
@@ -505,6 +544,7 @@ int runVst3 (const char* modulePath)
     data.outputParameterChanges = &outputChanges;
     data.processContext = &context;
 
+    bool bypassOn = false;
     const int result = runAudioThread (
         "VST3",
         [&] (long block)
@@ -515,11 +555,13 @@ int runVst3 (const char* modulePath)
             changes.set (ids["Threshold"], sweep (block, 1));
             changes.set (ids["Range"], sweep (block, 2));
             changes.set (ids["Listen"], toggled (block, 40) ? 1.0 : 0.0);
-            changes.set (ids["bypass"], toggled (block, 70) ? 1.0 : 0.0);
+            bypassOn = toggled (block, 70);
+            changes.set (ids["bypass"], bypassOn ? 1.0 : 0.0);
             context.projectTimeSamples = block * blockFrames;
             fillInput (inLeft, inRight, block);
         },
-        [&] (long) { processor->process (data); });
+        [&] (long) { processor->process (data); },
+        { [&] { return bypassOn; }, [&] { return inLeft == outLeft && inRight == outRight; } });
 
     processor->setProcessing (false);
     component->setActive (false);
