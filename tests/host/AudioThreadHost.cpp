@@ -3,6 +3,8 @@
 // LD_PRELOAD):
 //   audio_thread_host lv2 BUNDLE URI        the LV2 through lilv
 //   audio_thread_host vst3 MODULE.so        the VST3 through the SDK's interfaces, no framework
+//   audio_thread_host lv2-idle ... SECONDS, vst3-idle ... SECONDS
+//                                           loaded and active, left idle (bench/idle_cpu.sh)
 // After a warm-up it runs 1000 blocks of 256 frames at 48 kHz, every parameter moving every block and
 // the bypass and listen switches toggling, and counts only inside the plug-in's run or process call.
 // It fails when the plug-in allocates, frees, makes a system call, or takes more than one lock per
@@ -26,10 +28,13 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -63,6 +68,7 @@ struct Marks
 };
 
 Marks marks;
+int idleSeconds = 0; // when set, the plug-in is loaded and left idle instead of run
 
 /** A test signal with sibilance-like bursts, so the de-esser works while it is counted. */
 void fillInput (std::vector<float>& left, std::vector<float>& right, long block)
@@ -90,6 +96,15 @@ struct Expectation
 int runAudioThread (const char* format, const std::function<void (long)>& move,
                     const std::function<void (long)>& process, const Expectation& expect)
 {
+    if (idleSeconds > 0)
+    {
+        // Loaded and active, nothing to process: what the process costs while the host waits.
+        std::printf ("%s: loaded, idle for %d s\n", format, idleSeconds);
+        std::fflush (stdout);
+        std::this_thread::sleep_for (std::chrono::seconds (idleSeconds));
+        return 0;
+    }
+
     int settledBypassed = 0, bypassedChanged = 0, activeUnchanged = 0, activeBlocks = 0;
     std::thread audio (
         [&]
@@ -317,6 +332,7 @@ DEF_CLASS_IID (IAudioProcessor)
 DEF_CLASS_IID (IEditController)
 DEF_CLASS_IID (IConnectionPoint)
 DEF_CLASS_IID (IHostApplication)
+DEF_CLASS_IID (IComponentHandler)
 } // namespace Vst
 } // namespace Steinberg
 
@@ -424,6 +440,36 @@ public:
     uint32 PLUGIN_API release() override { return 1; }
 };
 
+/** The host's side of the edit controller: counts the edits the plug-in reports. The host's own
+    changes must not come back as edits (a host recording automation would record them again). */
+class ComponentHandler final : public Vst::IComponentHandler
+{
+public:
+    std::atomic<int> edits{ 0 };
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+    tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual (interfaceId, Vst::IComponentHandler::iid)
+            || FUnknownPrivate::iidEqual (interfaceId, FUnknown::iid))
+        {
+            *object = this;
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
 template <typename Interface>
 Interface* queryOf (FUnknown* object)
 {
@@ -485,6 +531,8 @@ int runVst3 (const char* modulePath)
         std::fprintf (stderr, "vst3: the edit controller did not start\n");
         return 1;
     }
+    ComponentHandler handler;
+    controller->setComponentHandler (&handler);
     auto* componentPoint = queryOf<Vst::IConnectionPoint> (component);
     auto* controllerPoint = queryOf<Vst::IConnectionPoint> (controller);
     if (componentPoint != nullptr && controllerPoint != nullptr)
@@ -565,6 +613,12 @@ int runVst3 (const char* modulePath)
 
     processor->setProcessing (false);
     component->setActive (false);
+    // What the plug-in's message thread tells the controller after the last blocks.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const int outcome = result != 0 ? result : handler.edits == 0 ? 0 : 1;
+    if (handler.edits != 0)
+        std::fprintf (stderr, "vst3: the host's own parameter changes came back to it as %d edits\n",
+                      handler.edits.load());
     if (componentPoint != nullptr && controllerPoint != nullptr)
     {
         componentPoint->disconnect (controllerPoint);
@@ -580,22 +634,29 @@ int runVst3 (const char* modulePath)
     factory->release();
     if (auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
         moduleExit();
-    return result;
+    return outcome;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (! marks.load())
+    std::string format = argc > 1 ? argv[1] : "";
+    if (format.size() > 5 && format.compare (format.size() - 5, 5, "-idle") == 0 && argc > 2)
+    {
+        idleSeconds = std::max (1, std::atoi (argv[argc - 1]));
+        format.resize (format.size() - 5);
+        --argc;
+    }
+    else if (! marks.load())
     {
         std::fprintf (stderr, "audio_thread_host: run with the call counter in LD_PRELOAD\n");
         return 2;
     }
-    const std::string format = argc > 1 ? argv[1] : "";
     if (format == "lv2" && argc == 4)
         return runLv2 (argv[2], argv[3]);
     if (format == "vst3" && argc == 3)
         return runVst3 (argv[2]);
-    std::fprintf (stderr, "usage: audio_thread_host lv2 BUNDLE URI | vst3 MODULE.so\n");
+    std::fprintf (stderr, "usage: audio_thread_host lv2 BUNDLE URI | vst3 MODULE.so\n"
+                          "       audio_thread_host lv2-idle BUNDLE URI SECONDS | vst3-idle MODULE.so SECONDS\n");
     return 2;
 }
