@@ -29,7 +29,16 @@ void ParameterChangeRelay::set (int index, float normalised) noexcept
     anyMarked.store (true, std::memory_order_release);
 }
 
-void ParameterChangeRelay::start() { startTimerHz (deliveriesPerSecond); }
+void ParameterChangeRelay::start() { startTimer (busyIntervalMs); }
+
+void ParameterChangeRelay::onTimer()
+{
+    const bool delivered = deliver();
+    const auto interval =
+        delivered ? busyIntervalMs : juce::jmin (quietIntervalMs, getTimerInterval() + busyIntervalMs);
+    if (interval != getTimerInterval())
+        startTimer (interval);
+}
 
 void ParameterChangeRelay::stop()
 {
@@ -37,10 +46,10 @@ void ParameterChangeRelay::stop()
     triggerAsyncUpdate(); // what the last blocks changed
 }
 
-void ParameterChangeRelay::deliver()
+bool ParameterChangeRelay::deliver()
 {
     if (! anyMarked.exchange (false, std::memory_order_acq_rel))
-        return;
+        return false;
     const auto tell = [this]
     {
         for (int i = 0; i < count; ++i)
@@ -54,5 +63,6 @@ void ParameterChangeRelay::deliver()
         aroundDelivery (tell);
     else
         tell();
+    return true;
 }
 } // namespace tamo::core

@@ -37,18 +37,20 @@ public:
     void stop();
 
     /** Message thread, or a host's thread about to save the state: tells the listeners of every
-        marked parameter and clears the marks. */
-    void deliver();
+        marked parameter and clears the marks. True when any was marked. */
+    bool deliver();
 
     /** Called around each delivery on the message thread (the VST3 layer keeps the host's own
         controller from hearing its changes back). */
     std::function<void (const std::function<void()>& tell)> aroundDelivery;
 
-    /** How often the message thread looks for marks while active. */
-    static constexpr int deliveriesPerSecond = 30;
+    /** How often the message thread looks for marks while active: every 33 ms while changes come,
+        backing off to every 250 ms while none do, so an active plug-in the host does not move
+        costs little. */
+    static constexpr int busyIntervalMs = 33, quietIntervalMs = 250;
 
 private:
-    void onTimer() override { deliver(); }
+    void onTimer() override;
     void handleAsyncUpdate() override { deliver(); }
 
     const juce::Array<juce::AudioProcessorParameter*>& parameters;

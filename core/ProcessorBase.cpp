@@ -1,6 +1,7 @@
 #include "core/ProcessorBase.h"
 
 #include "core/Diagnostics.h"
+#include "core/MessageThreadRest.h"
 #include "core/Platform.h"
 
 namespace tamo::core
@@ -39,6 +40,8 @@ ProcessorBase::ProcessorBase (PluginInfo pluginInfo,
     , presetManager (stateManager.apvts, info.name, std::move (factoryPresets), info.brand)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.apvts.getParameter (bypassId));
+    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2)
+        messageThreadRest = MessageThreadRest::hold();
 
     auto& diagnostics = Diagnostics::instance();
     diagnostics.registerProduct (info.brand.toStdString(), info.name.toStdString());

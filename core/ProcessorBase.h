@@ -93,6 +93,8 @@ private:
     bool prepared = false;
     int maxSubBlock = 512;
     std::atomic<std::thread::id> bypassHiddenOn{};
+    /** Held in the plug-in formats: the framework's message thread waits while idle. */
+    std::shared_ptr<void> messageThreadRest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
 };
