@@ -18,6 +18,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/urid/urid.h>
+#include <unistd.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -638,8 +640,30 @@ int runVst3 (const char* modulePath)
 }
 } // namespace
 
+/** A home of the program's own, removed at exit: the plug-in's log lands there, not in the user's. */
+struct PrivateHome
+{
+    std::string path = (std::filesystem::temp_directory_path() / "audio_thread_host.XXXXXX").string();
+
+    PrivateHome()
+    {
+        if (::mkdtemp (path.data()) == nullptr)
+            return;
+        ::setenv ("HOME", path.c_str(), 1);
+        for (const char* variable : { "APPDATA", "XDG_STATE_HOME", "XDG_CONFIG_HOME" })
+            ::unsetenv (variable);
+    }
+
+    ~PrivateHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (path, ignored);
+    }
+};
+
 int main (int argc, char** argv)
 {
+    const PrivateHome home;
     std::string format = argc > 1 ? argv[1] : "";
     if (format.size() > 5 && format.compare (format.size() - 5, 5, "-idle") == 0 && argc > 2)
     {
