@@ -86,13 +86,16 @@ void Instance::followHostEnable() noexcept
 {
     const bool enabled = hostEnabled == nullptr || *hostEnabled > 0.5f;
     if (bypass == nullptr)
+    {
+        enabledForWrapper = enabled ? 1.0f : 0.0f; // the wrapper's processBlockBypassed
         return;
+    }
     if (enabled != lastHostEnabled)
     {
         lastHostEnabled = enabled;
         bridge.changes().set (bypassIndex, enabled ? 0.0f : 1.0f);
     }
-    enabledForWrapper = 1.0f; // the wrapper does not see the bypass: the processor applies it
+    // enabledForWrapper stays 1: the wrapper does not see the bypass, processBlock applies it.
 }
 
 void Instance::removeParameterMessages() noexcept
