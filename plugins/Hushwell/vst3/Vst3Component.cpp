@@ -301,7 +301,7 @@ void Component::processAudio (Vst::ProcessData& data) noexcept
 tresult PLUGIN_API Component::connect (Vst::IConnectionPoint* other)
 {
     {
-        const std::lock_guard<std::mutex> guard (controllerLock);
+        const std::lock_guard<std::recursive_mutex> guard (controllerLock);
         if (other != nullptr && controller == nullptr)
         {
             Vst::IEditController* asController = interfaceOf<Vst::IEditController> (other);
@@ -317,7 +317,7 @@ tresult PLUGIN_API Component::connect (Vst::IConnectionPoint* other)
 tresult PLUGIN_API Component::disconnect (Vst::IConnectionPoint* other)
 {
     {
-        const std::lock_guard<std::mutex> guard (controllerLock);
+        const std::lock_guard<std::recursive_mutex> guard (controllerLock);
         if (controller != nullptr)
             controller->release();
         controller = nullptr;
@@ -330,7 +330,7 @@ tresult PLUGIN_API Component::notify (Vst::IMessage* message)
     // A host that puts its own connection points between the two passes on JUCE's controller's
     // message that names it.
     {
-        const std::lock_guard<std::mutex> guard (controllerLock);
+        const std::lock_guard<std::recursive_mutex> guard (controllerLock);
         int64 value = 0;
         if (message != nullptr && controller == nullptr && message->getAttributes() != nullptr
             && message->getAttributes()->getInt ("JuceVST3EditController", value) == kResultTrue)
@@ -354,18 +354,17 @@ void Component::tellListeners (const std::function<void()>& tell)
     // sends it to the host, which would record the host's own automation back as an edit. It hears
     // through the processor's listeners; it is taken off them while the others are told. It has
     // parameters only once it listens to the processor.
-    const std::lock_guard<std::mutex> guard (controllerLock);
+    // Held throughout, so that a disconnect waits and the controller is never put back on the
+    // listeners after it has gone.
+    const std::lock_guard<std::recursive_mutex> guard (controllerLock);
     auto* listener = controller != nullptr && controller->getParameterCount() > 0
                          ? dynamic_cast<juce::AudioProcessorListener*> (controller)
                          : nullptr;
-    if (listener == nullptr)
-    {
-        tell();
-        return;
-    }
-    processor.removeListener (listener);
+    if (listener != nullptr)
+        processor.removeListener (listener);
     tell();
-    processor.addListener (listener);
+    if (listener != nullptr)
+        processor.addListener (listener);
 }
 
 //==============================================================================

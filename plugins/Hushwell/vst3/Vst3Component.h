@@ -135,7 +135,7 @@ private:
     /** The host's parameter ids in the processor's order, as JUCE's wrapper gives them. */
     std::vector<Steinberg::Vst::ParamID> parameterIds;
     juce::MidiBuffer noMidi;
-    std::mutex controllerLock; // connect and disconnect come on the host's thread, deliveries on JUCE's
+    std::recursive_mutex controllerLock; // connect and disconnect come on the host's thread, deliveries on JUCE's
     Steinberg::Vst::IEditController* controller = nullptr; // a reference held while connected
 };
 } // namespace tamo::plugins::hushwell::vst3
