@@ -39,10 +39,10 @@ void drain (int fd) noexcept
 
 void setTimer (int fd, int seconds) noexcept
 {
-    itimerspec spec{};
-    spec.it_value.tv_sec = seconds;
-    spec.it_interval.tv_sec = seconds;
-    ::timerfd_settime (fd, 0, &spec, nullptr);
+    itimerspec timing{};
+    timing.it_value.tv_sec = seconds;
+    timing.it_interval.tv_sec = seconds;
+    ::timerfd_settime (fd, 0, &timing, nullptr);
 }
 
 /** The descriptors and what their callbacks do. The framework's run loop holds the callbacks, and
