@@ -3,6 +3,7 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -27,7 +28,7 @@ struct Controllers
 {
     struct Entry
     {
-        void* object;
+        std::uintptr_t object;
         Vst::IEditController* controller;
     };
 
@@ -40,7 +41,7 @@ struct Controllers
         return controllers;
     }
 
-    Vst::IEditController* find (const void* object, const Vst::IEditController* controller)
+    Vst::IEditController* find (std::uintptr_t object, const Vst::IEditController* controller)
     {
         const std::lock_guard<std::mutex> guard (lock);
         for (const auto& entry : entries)
@@ -69,7 +70,7 @@ void Component::noteController (Vst::IEditController* controller)
     auto& controllers = Controllers::instance();
     const std::lock_guard<std::mutex> guard (controllers.lock);
     // An address that comes again belongs to a new controller.
-    auto* object = dynamic_cast<void*> (controller);
+    const auto object = reinterpret_cast<std::uintptr_t> (dynamic_cast<void*> (controller));
     auto& entries = controllers.entries;
     entries.erase (std::remove_if (entries.begin(), entries.end(),
                                    [&] (const Controllers::Entry& entry)
@@ -305,7 +306,7 @@ tresult PLUGIN_API Component::connect (Vst::IConnectionPoint* other)
         if (other != nullptr && controller == nullptr)
         {
             Vst::IEditController* asController = interfaceOf<Vst::IEditController> (other);
-            auto* ours = Controllers::instance().find (nullptr, asController);
+            auto* ours = Controllers::instance().find (0, asController);
             if (asController != nullptr)
                 asController->release();
             useController (ours);
@@ -334,17 +335,16 @@ tresult PLUGIN_API Component::notify (Vst::IMessage* message)
         int64 value = 0;
         if (message != nullptr && controller == nullptr && message->getAttributes() != nullptr
             && message->getAttributes()->getInt ("JuceVST3EditController", value) == kResultTrue)
-            useController (Controllers::instance().find (
-                reinterpret_cast<void*> (static_cast<juce::pointer_sized_int> (value)), nullptr));
+            useController (Controllers::instance().find (static_cast<std::uintptr_t> (value), nullptr));
     }
     return connectionPoint->notify (message);
 }
 
-void Component::useController (void* controllerToUse)
+void Component::useController (Vst::IEditController* controllerToUse)
 {
     if (controllerToUse == nullptr)
         return;
-    controller = static_cast<Vst::IEditController*> (controllerToUse);
+    controller = controllerToUse;
     controller->addRef();
 }
 

@@ -119,7 +119,7 @@ private:
     void takeParameterChanges (Steinberg::Vst::IParameterChanges& changes) noexcept;
     bool processesDirectly (const Steinberg::Vst::ProcessData& data) const noexcept;
     void processAudio (Steinberg::Vst::ProcessData& data) noexcept;
-    void useController (void* controllerObject);
+    void useController (Steinberg::Vst::IEditController* controllerToUse);
     void tellListeners (const std::function<void()>& tell);
 
     std::atomic<Steinberg::uint32> references{ 1 };
