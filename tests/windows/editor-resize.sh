@@ -5,10 +5,11 @@
 #           button scaled to its place and still opening the menu there;
 #   corner  dragging the resize corner grows the editor, and the window with it.
 # Controls are found in the host's status file (tests/host/editor_status.sh).
-#   editor-resize.sh WINDOWS_BUILD_DIR menu|corner
+#   editor-resize.sh WINDOWS_BUILD_DIR menu|corner [SCREENSHOT.png]
 set -eu
 win_dir=$(cd "$1" && pwd)
 mode=$2
+shot=${3:-}
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
@@ -34,7 +35,10 @@ trap 'touch "$work/stop"; wait; rm -rf "$work"' EXIT
 windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 set +e
 . "$(dirname "$0")/../host/editor_status.sh"
-"$wine" "$host" --drive "$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")" \
+# In a Wine desktop window of the display's size, at its top-left corner, so screen places are the
+# same for Wine and X: Wine then keeps track of the active window itself, which its menus need
+# (without it, a click on an item of the settings menu never reaches the menu).
+"$wine" explorer /desktop=hushwell-editor,1600x1200 "$host" --drive "$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")" \
     "$(windows_path "$work/status")" "$(windows_path "$work/stop")" >"$work/host.log" 2>&1 &
 
 # The status lines are the window's and the editor's sizes and rectangles; a rectangle relative to
@@ -97,6 +101,11 @@ corner)
     ;;
 *) fail "unknown mode $mode" ;;
 esac
+if [ -n "$shot" ]; then
+    mkdir -p "$(dirname "$shot")"
+    set -- $(value window)
+    import -window root -crop "$3x$4+$1+$2" +repage "$shot"
+fi
 touch "$work/stop"
 wait
 trap - EXIT
