@@ -21,9 +21,17 @@ void describeControls (juce::Component& component, juce::String& text)
     {
         text << "rect." << id << "=" << rectText (component.getScreenBounds()) << "\n";
         if (auto* handler = component.getAccessibilityHandler())
+        {
+            juce::String shown;
             if (auto* value = handler->getValueInterface())
-                text << "value." << id << "=" << value->getCurrentValueAsString().replaceCharacters ("\r\n", "  ")
-                     << "\n";
+                shown = value->getCurrentValueAsString();
+            else if (auto* field = handler->getTextInterface())
+                shown = field->getText ({ 0, field->getTotalNumCharacters() });
+            if (shown.isNotEmpty())
+                text << "value." << id << "=" << shown.replaceCharacters ("\r\n", "  ") << "\n";
+            if (const auto state = handler->getCurrentState(); state.isCheckable())
+                text << "checked." << id << "=" << (state.isChecked() ? 1 : 0) << "\n";
+        }
     }
     for (auto* child : component.getChildren())
         describeControls (*child, text);
@@ -60,6 +68,12 @@ juce::String ControlMap::describe() const
 {
     juce::String text;
     describeControls (editor, text);
+    juce::String focused;
+    for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr && focused.isEmpty();
+         c = c->getParentComponent())
+        if (editor.isParentOf (c))
+            focused = c->getComponentID();
+    text << "focus=" << focused << "\n";
     // The open menus are windows of their own on the desktop.
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)

@@ -65,6 +65,7 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
 {
     makeKeyboardFocusable (*this);
     setComponentID (parameterId);
+    slider.setComponentID (parameterId + ".dial");
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 

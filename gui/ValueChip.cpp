@@ -368,6 +368,7 @@ void ValueChip::openEditor()
     startText = displayText();
     edited = false;
     editor->setTitle (i18n::translate (uiLanguageOf (*this), titleKey));
+    editor->setComponentID (getComponentID() + ".field");
     editor->setText (startText, false);
     editor->setSelectAllWhenFocused (true);
     editor->addListener (this);

@@ -12,6 +12,12 @@ wait_until() {
         sleep 0.1
     done
 }
+# Waits for the host to write its status file twice more, so it shows what happened before the call.
+status_time() { stat -c %.9Y "$work/status" 2>/dev/null; }
+written_since() { [ "$(status_time)" != "$1" ]; }
+fresh_status() {
+    for _ in 1 2; do wait_until 5 written_since "$(status_time)" || fail "the host stopped writing its status"; done
+}
 # Waits up to 5 s for a parameter to satisfy an awk condition on v.
 holds() { v="$(value "$1")"; [ -n "$v" ] && awk -v v="$v" "BEGIN { exit !($2) }"; }
 expect() {
