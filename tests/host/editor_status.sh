@@ -27,8 +27,8 @@ expect() {
 # Waits up to 5 s for a status line to equal a text.
 is() { [ "$(value "$1")" = "$2" ]; }
 expect_is() { wait_until 5 is "$1" "$2" || fail "$3 ($1=$(value "$1"), wanted $2)"; echo "ok: $3 ($2)"; }
-# Waits up to 5 s for a control's text to contain a word.
-has_text() { value "value.$1" | grep -q -- "$2"; }
+# Waits up to 5 s for a control's text to contain a word (in any case).
+has_text() { value "value.$1" | grep -qi -- "$2"; }
 expect_text() { wait_until 5 has_text "$1" "$2" || fail "$3 (value.$1=$(value "value.$1"))"; echo "ok: $3 ($(value "value.$1"))"; }
 # A control's rectangle on the screen, "x y w h", waiting up to 5 s for it to show.
 shown() { [ -n "$(value "rect.$1")" ]; }

@@ -28,9 +28,10 @@ WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset WAYLAND_DISPLAY
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
-# Each run starts at the base size: no scale saved by an earlier one.
-rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"
-trap 'touch "$work/stop"; wait; rm -rf "$work"' EXIT
+# Each run starts at the base size, and leaves no scale saved for the next program in the prefix.
+forget_scale() { rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"; }
+forget_scale
+trap 'touch "$work/stop"; wait; rm -rf "$work"; forget_scale' EXIT
 
 windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 set +e
@@ -82,13 +83,7 @@ menu)
     xdotool key Escape
     ;;
 corner)
-    set -- $(centre resize-corner)
-    [ $# -eq 2 ] || fail "no resize corner on screen"
-    xdotool mousemove "$1" "$2" mousedown 1
-    for step in 1 2 4 6 8 10; do
-        xdotool mousemove $(($1 + 14 * step)) $(($2 + 12 * step)); sleep 0.05
-    done
-    xdotool mouseup 1
+    drag_on resize-corner 140 120
     grown() { set -- $(value editor | tr x ' '); [ "${1:-0}" -ge 660 ] && [ "${2:-0}" -ge 560 ]; }
     wait_until 5 grown || fail "dragging the corner by 140, 120 left the editor at $(value editor)"
     follows() { [ "$(window_size)" = "$(value editor)" ]; }
@@ -110,4 +105,5 @@ touch "$work/stop"
 wait
 trap - EXIT
 rm -rf "$work"
+forget_scale
 echo "all passed"

@@ -7,12 +7,12 @@
 //                                           open the plug-in's editor in a borderless window for a
 //                                           while, playing SIGNAL in a loop so the meters move; prints
 //                                           the window's bounds on screen for a screenshot
-//   hushwell-wine-host --drive MODULE STATUS STOP
+//   hushwell-wine-host --drive MODULE STATUS STOP [SIGNAL.wav]
 //                                           open the editor in a borderless window that follows the
 //                                           editor's size, and write a status file ten times a second
 //                                           (the window's and editor's bounds, the parameters and the
 //                                           plug-in's map of its controls, gui/ControlMap.h) until
-//                                           the file STOP appears
+//                                           the file STOP appears; plays SIGNAL as --editor does
 #include "Checks.h"
 
 #include "support/HushwellPlugin.h"
@@ -367,7 +367,26 @@ juce::String boundsText (juce::Rectangle<int> r)
            + juce::String (r.getHeight());
 }
 
-int driveEditor (const juce::File& module, const juce::File& status, const juce::File& stop)
+std::unique_ptr<LoopPlayer> startPlaying (juce::AudioPluginInstance& instance, const juce::File& signalFile,
+                                          bool& failed)
+{
+    failed = false;
+    if (signalFile == juce::File())
+        return nullptr;
+    auto signal = readWav (signalFile);
+    if (signal == nullptr || signal->getNumSamples() == 0)
+    {
+        std::fprintf (stderr, "cannot read %s\n", signalFile.getFullPathName().toRawUTF8());
+        failed = true;
+        return nullptr;
+    }
+    auto player = std::make_unique<LoopPlayer> (instance, std::move (*signal));
+    player->startThread();
+    return player;
+}
+
+int driveEditor (const juce::File& module, const juce::File& status, const juce::File& stop,
+                 const juce::File& signalFile)
 {
     // Read by the plug-in's editor when it opens.
     const auto controls = status.getSiblingFile (status.getFileName() + ".controls");
@@ -383,6 +402,10 @@ int driveEditor (const juce::File& module, const juce::File& status, const juce:
         std::fprintf (stderr, "the plug-in has no editor\n");
         return 1;
     }
+    bool failed = false;
+    auto player = startPlaying (*instance, signalFile, failed);
+    if (failed)
+        return 1;
     {
         HostWindow window (*editor);
         auto nextWrite = 0.0;
@@ -406,6 +429,7 @@ int driveEditor (const juce::File& module, const juce::File& status, const juce:
                            return stop.existsAsFile();
                        });
     }
+    player.reset();
     editor.reset();
     instance->releaseResources();
     return 0;
@@ -427,18 +451,10 @@ int showEditor (const juce::File& module, double seconds, const juce::File& sign
 
     auto window = std::make_unique<HostWindow> (*editor);
 
-    std::unique_ptr<LoopPlayer> player;
-    if (signalFile != juce::File())
-    {
-        auto signal = readWav (signalFile);
-        if (signal == nullptr || signal->getNumSamples() == 0)
-        {
-            std::fprintf (stderr, "cannot read %s\n", signalFile.getFullPathName().toRawUTF8());
-            return 1;
-        }
-        player = std::make_unique<LoopPlayer> (*instance, std::move (*signal));
-        player->startThread();
-    }
+    bool failed = false;
+    auto player = startPlaying (*instance, signalFile, failed);
+    if (failed)
+        return 1;
 
     const auto bounds = window->getScreenBounds();
     std::printf ("editor %dx%d at %d,%d\n", bounds.getWidth(), bounds.getHeight(), bounds.getX(), bounds.getY());
@@ -466,14 +482,15 @@ int main (int argc, char** argv)
         return showEditor (juce::File (argv[2]), juce::String (argv[3]).getDoubleValue(),
                            argc == 5 ? juce::File (argv[4]) : juce::File());
 
-    if (argc == 5 && juce::String (argv[1]) == "--drive")
-        return driveEditor (juce::File (argv[2]), juce::File (argv[3]), juce::File (argv[4]));
+    if ((argc == 5 || argc == 6) && juce::String (argv[1]) == "--drive")
+        return driveEditor (juce::File (argv[2]), juce::File (argv[3]), juce::File (argv[4]),
+                            argc == 6 ? juce::File (argv[5]) : juce::File());
 
     if (argc != 3)
     {
         std::fprintf (stderr, "usage: hushwell-wine-host MODULE DATA_DIR | --mono IN.wav OUT.wav\n"
                               "       hushwell-wine-host --editor MODULE SECONDS [SIGNAL.wav]\n"
-                              "       hushwell-wine-host --drive MODULE STATUS STOP\n");
+                              "       hushwell-wine-host --drive MODULE STATUS STOP [SIGNAL.wav]\n");
         return 2;
     }
     return runChecks (juce::File (argv[1]), juce::File (argv[2]));
