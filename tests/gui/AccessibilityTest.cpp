@@ -6,9 +6,9 @@
 #include "gui/Knob.h"
 #include "gui/RoundToggle.h"
 #include "gui/Toggle.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/GestureCounter.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,8 @@ protected:
 
     tamo::test::TempFolder folder;
     tamo::test::ScopedAppData appData{ folder.get() };
-    tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    tamo::test::TestProcessor processor;
+    Theme theme = tamo::test::makeTestTheme();
     juce::Component window;
     Knob knob{ processor.stateManager,
                "threshold",

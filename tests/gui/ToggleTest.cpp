@@ -5,8 +5,8 @@
 #include "gui/LookAndFeel.h"
 #include "gui/RoundToggle.h"
 #include "gui/TooltipLayer.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ protected:
 
     juce::RangedAudioParameter& parameter (const char* id) { return processor.stateManager.getParameter (id); }
 
-    tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    tamo::test::TestProcessor processor;
+    Theme theme = tamo::test::makeTestTheme();
 };
 
 /** A processor of the same family with a "delta" switch. */
@@ -35,7 +35,7 @@ class DeltaProcessor : public tamo::core::ProcessorBase
 {
 public:
     DeltaProcessor()
-        : ProcessorBase (tamo::plugins::hushwell::Processor::makeInfo(), makeParameters(), {})
+        : ProcessorBase (tamo::test::TestProcessor::makeInfo(), makeParameters(), {})
     {
     }
 

@@ -79,7 +79,7 @@ protected:
     }
 
     juce::Component content, middle, rightEdge, bottom;
-    TooltipLayer layer{ tamo::plugins::hushwell::makeTheme() };
+    TooltipLayer layer{ tamo::test::makeTestTheme() };
 };
 } // namespace
 
@@ -174,7 +174,7 @@ TEST_F (TooltipFixture, DrawsASurfaceBoxWithTheTextOverASoftShadow)
     layer.componentEntered (middle);
     ASSERT_TRUE (layer.isVisible());
 
-    const auto theme = tamo::plugins::hushwell::makeTheme();
+    const auto theme = tamo::test::makeTestTheme();
     const auto box = tamo::test::snapshot (layer);
     const int w = box.getWidth();
     const int h = box.getHeight();

@@ -1,8 +1,8 @@
 #include "gui/ValueChip.h"
 #include "GuiTestSupport.h"
 #include "gui/I18n.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +103,8 @@ protected:
         pumpAndRecord (60);
     }
 
-    tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    tamo::test::TestProcessor processor;
+    Theme theme = tamo::test::makeTestTheme();
     ValueChip freqChip{ processor.stateManager, "freq", theme, tamo::gui::i18n::tooltip::frequency };
     ValueChip thresholdChip{ processor.stateManager, "threshold", theme, {} };
 };
@@ -263,7 +263,7 @@ TEST_F (ValueChipTest, AnOpenFieldFollowsTheParameterUntilSomethingIsTyped)
           [&]
           { state.getParameter ("freq").setValueNotifyingHost (state.getParameter ("freq").convertTo0to1 (9000.0f)); },
           9000.0f },
-        { "a preset", [&] { processor.presetManager.loadPreset ("Vocals - Male Strong"); }, 5200.0f },
+        { "a preset", [&] { processor.presetManager.loadPreset ("Bright"); }, 5200.0f },
         { "A/B", [&] { state.toggleAB(); }, 4000.0f },
     };
 
