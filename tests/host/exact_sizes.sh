@@ -47,6 +47,7 @@ for pick in 1.25 1.5 2 1; do
     pick_menu_item "$percent %"
     expected="$(awk -v s="$pick" 'BEGIN { printf "%dx%d", 560 * s + 0.5, 480 * s + 0.5 }')"
     if wait_until 3 is editor "$expected"; then
+        fresh_status # the control map, written by the plug-in, follows the size a little later
         echo "ok: the menu's $percent % gives $expected"
     else
         echo "FAIL: the menu's $percent % gives $(value editor), not $expected"

@@ -71,11 +71,13 @@ menu)
     window_is() { [ "$(window_size)" = "$1" ]; }
     wait_until 5 window_is 700x600 || fail "the host window is $(window_size), not 700x600: the editor is clipped"
     echo "ok: the host window follows it ($(window_size))"
-    # The gear's place scales with the editor, to a pixel.
+    # The gear's place scales with the editor, to a pixel (once the map has followed the editor).
+    gear_scaled() {
+        echo "$gear_before $(in_window settings)" | awk 'NF == 8 {
+            for (i = 1; i <= 4; ++i) if (($(i + 4) - 1.25 * $i) ^ 2 > 2.25) exit 1; exit 0 } { exit 1 }'
+    }
+    wait_until 5 gear_scaled || fail "the gear is at $(in_window settings) in the window, not 1.25 x $gear_before"
     gear_after="$(in_window settings)"
-    echo "$gear_before $gear_after" | awk '{
-        for (i = 1; i <= 4; ++i) if (($(i + 4) - 1.25 * $i) ^ 2 > 2.25) exit 1 }' ||
-        fail "the gear is at $gear_after in the window, not 1.25 x $gear_before"
     echo "ok: the gear moved from $gear_before to $gear_after in the window"
     # And is reachable there: it opens the menu again, which Escape closes.
     open_menu
@@ -89,9 +91,15 @@ corner)
     follows() { [ "$(window_size)" = "$(value editor)" ]; }
     wait_until 5 follows || fail "the host window is $(window_size), the editor $(value editor)"
     echo "ok: dragging the corner grows the editor to $(value editor), and the window with it"
-    set -- $(in_window resize-corner) $(value editor | tr x ' ')
-    [ $(($1 + $3)) -le "$5" ] && [ $(($2 + $4)) -le "$6" ] && [ "$1" -gt $(($5 - 40)) ] ||
-        fail "the corner is at $1 $2 in a $5x$6 editor, not in its bottom-right corner"
+    # The map follows the editor a little later than the host's own lines.
+    corner_at_end() {
+        set -- $(in_window resize-corner) $(value editor | tr x ' ')
+        [ $# -eq 6 ] && [ $(($1 + $3)) -le "$5" ] && [ $(($2 + $4)) -le "$6" ] && [ "$1" -gt $(($5 - 40)) ] &&
+            [ "$2" -gt $(($6 - 40)) ]
+    }
+    wait_until 5 corner_at_end ||
+        fail "the corner is at $(in_window resize-corner) in a $(value editor) editor, not in its bottom-right corner"
+    set -- $(in_window resize-corner)
     echo "ok: the corner is at the editor's new bottom-right corner ($1 $2)"
     ;;
 *) fail "unknown mode $mode" ;;
