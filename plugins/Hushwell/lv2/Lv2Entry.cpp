@@ -1,12 +1,14 @@
 // The LV2 entry points that hosts call. JUCE's LV2 wrapper is compiled with its own entries renamed
 // to juce_lv2_descriptor and juce_lv2ui_descriptor (see CMakeLists.txt); these hand out descriptors
 // that wrap the wrapper's:
-// - instantiate gets the host's options in the form the wrapper reads (Lv2HostOffer.h);
+// - instantiate gets the host's options in the form the wrapper reads, and what minimal hosts do not
+//   offer (Lv2HostOffer.h);
 // - every instance is an lv2::Instance, which adds a control port per parameter and keeps the power
 //   switch (Lv2Instance.h); the handle it gives the host is ours, so every entry that takes a handle
 //   passes the wrapper's own on;
 // - the UI reports parameter changes made in the editor to the host through those ports, and the
 //   editor's gestures through ui:touch.
+#include "core/ProcessorBase.h"
 #include "plugins/Hushwell/CreatedProcessorCapture.h"
 #include "plugins/Hushwell/lv2/GestureForwarder.h"
 #include "plugins/Hushwell/lv2/Lv2HostOffer.h"
@@ -34,9 +36,9 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
 {
     const auto& wrapper = *juce_lv2_descriptor (0);
     const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
+    if (map == nullptr)
+        map = &fallbackUridMap();
     const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
-    if (map == nullptr || options == nullptr)
-        return wrapper.instantiate (descriptor, sampleRate, bundlePath, features); // it says what is missing
 
     try
     {
@@ -46,14 +48,15 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
         auto* handle = wrapper.instantiate (descriptor, sampleRate, bundlePath, offer.get());
         if (handle == nullptr)
             return nullptr;
-        if (capture.get() == nullptr)
+        auto* processor = dynamic_cast<core::ProcessorBase*> (capture.get());
+        if (processor == nullptr)
         {
             wrapper.cleanup (handle);
             return nullptr;
         }
         try
         {
-            return new Instance (wrapper, handle, *capture.get(), *map);
+            return new Instance (wrapper, handle, *processor, *map);
         }
         catch (...)
         {
@@ -69,21 +72,11 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
 
 void connectPort (LV2_Handle handle, uint32_t port, void* data) { instanceOf (handle).connect (port, data); }
 
-void activate (LV2_Handle handle)
-{
-    auto& instance = instanceOf (handle);
-    if (instance.wrapperDescriptor().activate != nullptr)
-        instance.wrapperDescriptor().activate (instance.wrapperHandle());
-}
+void activate (LV2_Handle handle) { instanceOf (handle).activate(); }
 
 void run (LV2_Handle handle, uint32_t frames) { instanceOf (handle).run (frames); }
 
-void deactivate (LV2_Handle handle)
-{
-    auto& instance = instanceOf (handle);
-    if (instance.wrapperDescriptor().deactivate != nullptr)
-        instance.wrapperDescriptor().deactivate (instance.wrapperHandle());
-}
+void deactivate (LV2_Handle handle) { instanceOf (handle).deactivate(); }
 
 void cleanup (LV2_Handle handle)
 {
@@ -102,6 +95,9 @@ const LV2_State_Interface& wrapperState()
 LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
                             const LV2_Feature* const* features)
 {
+    // The values the host's ports set since the message thread last looked are in the parameters
+    // but not yet in the tree the state is written from.
+    instanceOf (handle).parameterPorts().changes().deliver();
     return wrapperState().save (instanceOf (handle).wrapperHandle(), store, state, flags, features);
 }
 
@@ -184,7 +180,8 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* plug
         return nullptr;
     try
     {
-        const ReplacedFeature forWrapper (features, LV2_INSTANCE_ACCESS_URI, instanceOf (instance).wrapperHandle());
+        const ReplacedFeature forWrapper (features,
+                                          { { LV2_INSTANCE_ACCESS_URI, instanceOf (instance).wrapperHandle() } });
         auto* wrapperUi = wrapperUiDescriptor().instantiate (descriptor, pluginUri, bundlePath, write, controller,
                                                              widget, forWrapper.get());
         if (wrapperUi == nullptr)
