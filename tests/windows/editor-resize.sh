@@ -3,7 +3,7 @@
 # real pointer on a virtual X display (run_with_display.sh):
 #   menu    125 % picked from the settings menu gives a 700x600 editor and window, with the gear
 #           button scaled to its place and still opening the menu there;
-#   corner  dragging the resize corner grows the editor, and the window with it.
+#   corner  dragging the resize corner by 140, 120 gives a 700x600 editor, and the window with it.
 # Controls are found in the host's status file (tests/host/editor_status.sh).
 #   editor-resize.sh WINDOWS_BUILD_DIR menu|corner [SCREENSHOT.png]
 set -eu
@@ -86,11 +86,11 @@ menu)
     ;;
 corner)
     drag_on resize-corner 140 120
-    grown() { set -- $(value editor | tr x ' '); [ "${1:-0}" -ge 660 ] && [ "${2:-0}" -ge 560 ]; }
-    wait_until 5 grown || fail "dragging the corner by 140, 120 left the editor at $(value editor)"
+    # 140 by 120 keeps the editor's proportions: the drag ends at 125 %.
+    expect_is editor 700x600 "dragging the corner by 140, 120 grows the editor"
     follows() { [ "$(window_size)" = "$(value editor)" ]; }
     wait_until 5 follows || fail "the host window is $(window_size), the editor $(value editor)"
-    echo "ok: dragging the corner grows the editor to $(value editor), and the window with it"
+    echo "ok: the host window follows it ($(window_size))"
     # The map follows the editor a little later than the host's own lines.
     corner_at_end() {
         set -- $(in_window resize-corner) $(value editor | tr x ' ')
