@@ -167,7 +167,11 @@ struct Extensions
     {
         auto& instance = Instance::of (plugin);
         if (instance.active) // on the audio thread
+        {
+            instance.processingThread.store (juce::Thread::getCurrentThreadId());
             instance.applyEvents (in);
+            instance.processingThread.store (nullptr);
+        }
         else
         {
             // On the main thread, where JUCE's listeners would take the host's values for the editor's.
@@ -390,6 +394,7 @@ clap_process_status Instance::processAudio (const clap_process_t& process) noexc
     for (uint32_t c = channels; c < output.channel_count; ++c)
         std::memset (output.data32[c], 0, sizeof (float) * frames);
 
+    processingThread.store (juce::Thread::getCurrentThreadId());
     // The block in pieces at the events' times: each piece runs with the values its events set.
     const auto* events = process.in_events;
     const uint32_t eventCount = events != nullptr ? events->size (events) : 0;
@@ -418,6 +423,7 @@ clap_process_status Instance::processAudio (const clap_process_t& process) noexc
     for (; next < eventCount; ++next) // times past the block: at its end
         if (const auto* header = events->get (events, next))
             applyEvent (*header);
+    processingThread.store (nullptr);
 
     writeEditorChanges (process.out_events);
     return CLAP_PROCESS_CONTINUE;
@@ -543,11 +549,17 @@ void Instance::noteEditorChange (int index, std::uint16_t type, double plainValu
         hostParams->request_flush (host);
 }
 
-// Called on the audio thread too, for the host's own automation: only the message thread's
-// changes are the editor's (or a preset's, an undo's) and go to the host.
+// Only the message thread's changes outside process are the editor's (or a preset's, an undo's)
+// and go to the host; the listeners hear the host's own automation too.
+bool Instance::isHostChange() const noexcept
+{
+    return ! juce::MessageManager::existsAndIsCurrentThread() || applyingHostChanges
+           || processingThread.load() == juce::Thread::getCurrentThreadId();
+}
+
 void Instance::parameterValueChanged (int index, float newValue)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread() || applyingHostChanges)
+    if (isHostChange())
         return;
     if (index >= 0 && index < parameters.size())
         noteEditorChange (index, CLAP_EVENT_PARAM_VALUE, parameters[index]->convertFrom0to1 (newValue));
@@ -555,7 +567,7 @@ void Instance::parameterValueChanged (int index, float newValue)
 
 void Instance::parameterGestureChanged (int index, bool starting)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread() || applyingHostChanges)
+    if (isHostChange())
         return;
     noteEditorChange (index, starting ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END, 0.0);
 }

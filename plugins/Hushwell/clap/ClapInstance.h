@@ -99,6 +99,10 @@ private:
     /** Set on the main thread while it applies host values or a state, whose changes are the
         host's own and go back to it as none of the editor's. */
     bool applyingHostChanges = false;
+    /** The thread inside process (or flush while active), whose value changes are the host's. A
+        host may process on its main thread, JUCE's message thread. */
+    std::atomic<juce::Thread::ThreadID> processingThread{ nullptr };
+    bool isHostChange() const noexcept;
 
     /** One change made in the editor, on its way to the host. */
     struct EditorChange
