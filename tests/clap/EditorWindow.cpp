@@ -154,7 +154,8 @@ int runEditor (const Module& module, const char* statusPath, const char* stopPat
         || ! checks.expect (gui->create (host.plugin, parent.api, false), "the editor is created"))
         return checks.finish();
     uint32_t width = 0, height = 0;
-    checks.expect (gui->get_size (host.plugin, &width, &height) && width == 560 && height == 480,
+    const bool sized = gui->get_size (host.plugin, &width, &height);
+    checks.expect (sized && width == 560 && height == 480,
                    "at 560 x 480: " + std::to_string (width) + " x " + std::to_string (height));
     clap_gui_resize_hints_t hints{};
     checks.expect (gui->can_resize (host.plugin) && gui->get_resize_hints (host.plugin, &hints)
@@ -169,7 +170,8 @@ int runEditor (const Module& module, const char* statusPath, const char* stopPat
                            Proposal{ 3000, 3000, 1120, 960 }, Proposal{ 840, 720, 840, 720 } })
     {
         uint32_t w = p.width, h = p.height;
-        checks.expect (gui->adjust_size (host.plugin, &w, &h) && w == p.expectedWidth && h == p.expectedHeight,
+        const bool adjusted = gui->adjust_size (host.plugin, &w, &h);
+        checks.expect (adjusted && w == p.expectedWidth && h == p.expectedHeight,
                        std::to_string (p.width) + " x " + std::to_string (p.height) + " is adjusted to "
                            + std::to_string (w) + " x " + std::to_string (h));
     }

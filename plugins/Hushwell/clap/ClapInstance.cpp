@@ -321,6 +321,7 @@ bool Instance::initialise()
     // The host's main thread is JUCE's message thread, even where another one was before.
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     processor = std::make_unique<Processor>();
+    processor->formatName = "CLAP";
 #if JUCE_LINUX
     // JUCE's event loop, driven from the host's main thread (no timer-support: no editor).
     if (timers != nullptr && timers->register_timer != nullptr
