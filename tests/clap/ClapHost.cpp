@@ -3,7 +3,7 @@
 // factory) and checks what the format promises. Built for Linux and, with mingw, for Windows.
 //
 //   hushwell-clap-host checks PLUGIN.clap               descriptor, lifecycle, ports, params, state
-//   hushwell-clap-host render PLUGIN.clap IN REF ID=VALUE...
+//   hushwell-clap-host render PLUGIN.clap IN REF [--tolerance=X] ID=VALUE...
 //                                                       events at random offsets against REF, the
 //                                                       renderer's output at those settings
 //   hushwell-clap-host editor PLUGIN.clap STATUS STOP   the editor in a window of its own, until
@@ -296,7 +296,15 @@ int render (const Module& module, const char* inputPath, const char* referencePa
         return checks.finish();
     const uint32_t channels = static_cast<uint32_t> (input.channels);
 
-    // The settings as ID=VALUE in plain units, the renderer's --set.
+    // The settings as ID=VALUE in plain units, the renderer's --set; --tolerance=X first, for a
+    // reference rendered on another system.
+    double tolerance = 1e-6;
+    if (settingsCount > 0 && std::strncmp (settingsText[0], "--tolerance=", 12) == 0)
+    {
+        tolerance = std::stod (settingsText[0] + 12);
+        --settingsCount;
+        ++settingsText;
+    }
     std::vector<std::pair<clap_id, double>> settings;
     for (int i = 0; i < settingsCount; ++i)
     {
@@ -376,7 +384,10 @@ int render (const Module& module, const char* inputPath, const char* referencePa
         const double d = difference (withEvents, reference.samples, first);
         std::printf ("difference from the renderer: %.3g (first differing sample %ld of %ld)\n", d, first,
                      static_cast<long> (reference.samples.size()));
-        checks.expect (d <= 1e-6, "equals the renderer's output within 1e-6: " + std::to_string (d));
+        char limit[32];
+        std::snprintf (limit, sizeof (limit), "%g", tolerance);
+        checks.expect (d <= tolerance,
+                       std::string ("equals the renderer's output within ") + limit + ": " + std::to_string (d));
     }
 
     // 2. A change in the middle of a block: until it, the sound is the one without it; from it on,
