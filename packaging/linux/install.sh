@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs Hushwell from this folder: for you alone by default, for every user with --system.
 #
-#   ./install.sh            VST3 in ~/.vst3, LV2 in ~/.lv2, programs in ~/.local/bin
+#   ./install.sh            VST3 in ~/.vst3, LV2 in ~/.lv2, CLAP in ~/.clap, programs in ~/.local/bin
 #   sudo ./install.sh --system
-#                           VST3 in /usr/local/lib/vst3, LV2 in /usr/local/lib/lv2, programs in /usr/local/bin
+#                           VST3 in /usr/local/lib/vst3, LV2 in /usr/local/lib/lv2, CLAP in
+#                           /usr/local/lib/clap, programs in /usr/local/bin
 #
 # Manual pages go to ~/.local/share/man/man1 (or /usr/local/share/man/man1). ./uninstall.sh removes
 # all of it again; your presets, settings and logs are never touched.
@@ -14,14 +15,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/places.sh"
 choose_places "$@"
 
-for item in Hushwell.vst3 Hushwell.lv2 Hushwell hushwell-render man/Hushwell.1 man/hushwell-render.1; do
+for item in Hushwell.vst3 Hushwell.lv2 Hushwell.clap Hushwell hushwell-render man/Hushwell.1 man/hushwell-render.1; do
     if [ ! -e "$here/$item" ]; then
         echo "install.sh: $here/$item is missing; unpack the whole archive again" >&2
         exit 1
     fi
 done
 
-mkdir -p "$vst3" "$lv2" "$bin" "$man" || {
+mkdir -p "$vst3" "$lv2" "$clap" "$bin" "$man" || {
     echo "install.sh: cannot create the folders (for --system, run it with sudo)" >&2
     exit 1
 }
@@ -36,6 +37,9 @@ replace_bundle() # source target-folder
 }
 replace_bundle "$here/Hushwell.vst3" "$vst3"
 replace_bundle "$here/Hushwell.lv2" "$lv2"
+cp "$here/Hushwell.clap" "$clap/Hushwell.clap.new"
+chmod 644 "$clap/Hushwell.clap.new"
+mv "$clap/Hushwell.clap.new" "$clap/Hushwell.clap"
 for program in Hushwell hushwell-render; do
     cp "$here/$program" "$bin/$program.new"
     chmod 755 "$bin/$program.new"
@@ -49,6 +53,7 @@ done
 echo "Hushwell installed:"
 echo "  VST3      $vst3/Hushwell.vst3"
 echo "  LV2       $lv2/Hushwell.lv2"
+echo "  CLAP      $clap/Hushwell.clap"
 echo "  programs  $bin/Hushwell, $bin/hushwell-render"
 echo "  manuals   $man/Hushwell.1, $man/hushwell-render.1"
 echo "Rescan plug-ins in your host; Hushwell is listed under \"velmora\"."

@@ -11,5 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 choose_places "$@"
 
 rm -rf "$vst3/Hushwell.vst3" "$lv2/Hushwell.lv2"
+rm -f "$clap/Hushwell.clap"
 rm -f "$bin/Hushwell" "$bin/hushwell-render" "$man/Hushwell.1" "$man/hushwell-render.1"
-echo "Hushwell removed from $vst3, $lv2, $bin and $man; presets, settings and logs stay."
+echo "Hushwell removed from $vst3, $lv2, $clap, $bin and $man; presets, settings and logs stay."

@@ -430,7 +430,7 @@ clap_process_status Instance::processAudio (const clap_process_t& process) noexc
     return CLAP_PROCESS_CONTINUE;
 }
 
-const void* Instance::getExtension (const clap_plugin_t* plugin, const char* id)
+const void* Instance::getExtension (const clap_plugin_t*, const char* id)
 {
     if (id == nullptr)
         return nullptr;
@@ -445,7 +445,9 @@ const void* Instance::getExtension (const clap_plugin_t* plugin, const char* id)
         return &Extensions::state;
     if (is (CLAP_EXT_LATENCY))
         return &Extensions::latencyExtension;
-    if (is (CLAP_EXT_GUI) && EditorHost::supported (of (plugin)))
+    // Offered even where the editor cannot open (no timer-support on Linux: create says so), as
+    // hosts decide whether a plug-in has an editor before they give it their extensions.
+    if (is (CLAP_EXT_GUI))
         return &EditorHost::extension;
     if (is (CLAP_EXT_TIMER_SUPPORT))
         return &Extensions::timerSupport;
