@@ -143,7 +143,9 @@ int runEditor (const Module& module, const char* statusPath, const char* stopPat
     Host host;
     if (! checks.expect (host.create (module), "a plug-in"))
         return checks.finish();
-    checks.expect (host.timerCount() > 0, "it asks for a timer");
+#ifndef _WIN32
+    checks.expect (host.timerCount() > 0, "it asks for a timer, which runs JUCE's event loop");
+#endif
     const auto* gui = host.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
     const auto* params = host.params();
     const auto parent = window.clapWindow();
@@ -175,6 +177,7 @@ int runEditor (const Module& module, const char* statusPath, const char* stopPat
                        std::to_string (p.width) + " x " + std::to_string (p.height) + " is adjusted to "
                            + std::to_string (w) + " x " + std::to_string (h));
     }
+    window.resize (width, height); // the editor's size, whatever it is
     checks.expect (gui->set_parent (host.plugin, &parent), "it takes the host's window as its parent");
     checks.expect (gui->show (host.plugin), "it shows");
 

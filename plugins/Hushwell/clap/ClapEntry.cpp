@@ -55,6 +55,17 @@ const void* entryFactory (const char* id)
 } // namespace
 } // namespace tamo::plugins::hushwell::clap
 
+#if JUCE_WINDOWS
+// As in JUCE's own plug-in clients: JUCE registers its window classes and finds its resources under
+// this module's handle, not the host program's (1 is DLL_PROCESS_ATTACH).
+extern "C" int __stdcall DllMain (void* instance, unsigned long reason, void*)
+{
+    if (reason == 1)
+        juce::Process::setCurrentModuleInstanceHandle (instance);
+    return 1;
+}
+#endif
+
 extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry{ CLAP_VERSION_INIT,
                                                              tamo::plugins::hushwell::clap::entryInit,
                                                              tamo::plugins::hushwell::clap::entryDeinit,
