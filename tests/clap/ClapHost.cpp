@@ -6,8 +6,10 @@
 //   hushwell-clap-host render PLUGIN.clap IN REF [--tolerance=X] ID=VALUE...
 //                                                       events at random offsets against REF, the
 //                                                       renderer's output at those settings
-//   hushwell-clap-host editor PLUGIN.clap STATUS STOP   the editor in a window of its own, until
-//                                                       the file STOP appears; sizes go to STATUS
+//   hushwell-clap-host editor PLUGIN.clap STATUS STOP [process]
+//                                                       the editor in a window of its own, until
+//                                                       the file STOP appears; sizes go to STATUS;
+//                                                       with process, processing all along
 //   hushwell-clap-host mono-of IN OUT                   the left channel of IN, as a float WAV file
 #include "tests/clap/ClapTestHost.h"
 #include "tests/clap/WavFile.h"
@@ -456,7 +458,7 @@ int main (int argc, char** argv)
     else if (mode == "render" && argc >= 5)
         status = render (module, argv[3], argv[4], argc - 5, argv + 5);
     else if (mode == "editor" && argc >= 5)
-        status = runEditor (module, argv[3], argv[4]);
+        status = runEditor (module, argv[3], argv[4], argc >= 6 && std::string (argv[5]) == "process");
     else
         std::fprintf (stderr, "hushwell-clap-host: unknown mode or missing arguments\n");
     module.unload();

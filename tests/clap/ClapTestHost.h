@@ -411,6 +411,7 @@ private:
     clap_id nextTimer = 1;
 };
 
-/** The editor in a window of the host's own until the file `stop` appears (EditorWindow*.cpp). */
-int runEditor (const Module& module, const char* statusPath, const char* stopPath);
+/** The editor in a window of the host's own until the file `stop` appears (EditorWindow.cpp); the
+    editor's events come through flush, or with processing through process. */
+int runEditor (const Module& module, const char* statusPath, const char* stopPath, bool processing);
 } // namespace tamo::test::clap

@@ -1,6 +1,7 @@
 // The editor mode of hushwell-clap-host: the plug-in's editor embedded in a window of the host's
-// own (X11 on Linux, Win32 on Windows), the host's timers run, its flush requests answered and its
-// resize requests followed, until the file STOP appears. STATUS holds what a test reads:
+// own (X11 on Linux, Win32 on Windows), the host's timers run, its flush requests answered (or, when
+// processing, silence processed all along, the editor's events coming with it) and its resize
+// requests followed, until the file STOP appears. STATUS holds what a test reads:
 //   editor=WxH (the plug-in's size), window=WxH (the host's window), begin=N values=N end=N
 //   (the editor's gestures and values the host received), last=ID VALUE.
 #include "tests/clap/ClapTestHost.h"
@@ -134,7 +135,7 @@ private:
 };
 } // namespace
 
-int runEditor (const Module& module, const char* statusPath, const char* stopPath)
+int runEditor (const Module& module, const char* statusPath, const char* stopPath, bool processing)
 {
     Checks checks;
     NativeWindow window;
@@ -181,18 +182,24 @@ int runEditor (const Module& module, const char* statusPath, const char* stopPat
     checks.expect (gui->set_parent (host.plugin, &parent), "it takes the host's window as its parent");
     checks.expect (gui->show (host.plugin), "it shows");
 
+    if (processing)
+        checks.expect (host.activate (48000.0, 256), "it processes while the editor is open");
     int begins = 0, values = 0, ends = 0;
     std::string last, written;
+    std::vector<float> silence (2 * 256);
     while (! exists (stopPath))
     {
         window.handleEvents();
         host.runTimers();
-        if (host.flushRequested)
+        if (host.flushRequested || processing)
         {
             host.flushRequested = false;
             EventList none;
             host.output.events.clear();
-            params->flush (host.plugin, none.get(), host.output.get());
+            if (processing)
+                host.processInterleaved (silence.data(), 256, none);
+            else
+                params->flush (host.plugin, none.get(), host.output.get());
             for (const auto& event : host.output.events)
             {
                 begins += event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN;

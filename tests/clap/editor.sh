@@ -1,6 +1,7 @@
 #!/bin/sh
 # The CLAP's editor in our CLAP host's own X11 window (run on a display): it opens at 560 x 480,
-# a knob dragged with the pointer reaches the host as gesture begin, values and gesture end, and
+# a knob dragged with the pointer reaches the host as gesture begin, values and gesture end (through
+# flush; with HUSHWELL_CLAP_PROCESS=1 in the output events of process, the host processing), and
 # the settings menu's 150 % asks the host for 840 x 720, which the host's window and the editor
 # then have. Screenshots of both sizes go to $HUSHWELL_CLAP_SHOTS when it is set.
 #   editor.sh CLAP_HOST PLUGIN.clap
@@ -18,7 +19,9 @@ native() { if [ -n "$run" ]; then echo "Z:$1"; else echo "$1"; fi; }
 at() { echo $(($1 + ox)) $(($2 + oy)); } # a point of the editor at 100 %, on the screen
 
 status=0
-$run "$host" editor "$(native "$plugin")" "$(native "$work/status")" "$(native "$work/stop")" >"$work/host.log" 2>&1 &
+processing=""
+[ "${HUSHWELL_CLAP_PROCESS:-0}" != 1 ] || processing=process
+$run "$host" editor "$(native "$plugin")" "$(native "$work/status")" "$(native "$work/stop")" $processing >"$work/host.log" 2>&1 &
 value() { sed -n "s/^$1=//p" "$work/status" 2>/dev/null | tr -d '\r'; }
 wait_for() { # key expected [tenths of a second]
     for _ in $(seq "${3:-60}"); do [ "$(value "$1")" = "$2" ] && return 0; sleep 0.1; done
