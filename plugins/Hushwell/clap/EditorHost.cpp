@@ -127,7 +127,9 @@ struct GuiCalls
 #if JUCE_WINDOWS
         auto* native = window->win32;
 #else
-        auto* native = reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (window->x11));
+        // JUCE takes an X11 window id as a pointer-sized handle.
+        auto* native = reinterpret_cast<void*> ( // NOLINT(performance-no-int-to-ptr)
+            static_cast<juce::pointer_sized_uint> (window->x11));
 #endif
         if (native == nullptr)
             return false;
