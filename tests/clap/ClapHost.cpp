@@ -322,6 +322,8 @@ int render (const Module& module, const char* inputPath, const char* referencePa
     const uint32_t maxBlock = 1024;
 
     // Renders the input in random blocks; events come from `schedule` (sample -> events there).
+    // Output events (the host's own values sent back as the editor's) are counted in `echoes`.
+    std::size_t echoes = 0;
     const auto run = [&] (unsigned seed, const std::vector<TimedEvent>& schedule, const std::vector<long>& cuts,
                           std::vector<float>& out)
     {
@@ -359,7 +361,14 @@ int render (const Module& module, const char* inputPath, const char* referencePa
                                            channels))
                 return false;
             position += length;
+            if (position / 48000 != (position - length) / 48000) // about once a second of audio
+                host.runTimers(); // the message thread's turn, where the parameters' listeners hear the values
         }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        host.runTimers();
+        std::vector<float> tail (static_cast<std::size_t> (channels) * 64);
+        host.processInterleaved (tail.data(), 64, {}, channels);
+        echoes += host.output.events.size();
         host.deactivate();
         host.destroy();
         return true;
@@ -413,6 +422,7 @@ int render (const Module& module, const char* inputPath, const char* referencePa
         long unused = -1;
         checks.expect (difference (midBlock, atBoundary, unused) == 0.0, "identical to the render cut at that sample");
     }
+    checks.expect (echoes == 0, "the host's own values never come back to it: " + std::to_string (echoes) + " events");
     return checks.finish();
 }
 

@@ -4,6 +4,8 @@
 #include "plugins/Hushwell/clap/EditorHost.h"
 #include "plugins/Hushwell/clap/ParameterIds.h"
 
+#include "core/ParameterChangeRelay.h"
+
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/state.h>
@@ -186,6 +188,9 @@ struct Extensions
         auto& instance = Instance::of (plugin);
         if (stream == nullptr || ! instance.onMainThread())
             return false;
+        // The values the host's events set since the message thread last looked are in the
+        // parameters but not yet in the tree the state is written from.
+        instance.relay->deliver();
         juce::MemoryBlock blob;
         instance.processor->getStateInformation (blob);
         const auto* bytes = static_cast<const char*> (blob.getData());
@@ -269,6 +274,7 @@ Instance::Instance (const clap_host_t* hostToUse, const clap_plugin_descriptor_t
 Instance::~Instance()
 {
     editor.reset();
+    relay.reset();
     if (loopTimer != CLAP_INVALID_ID && timers != nullptr && timers->unregister_timer != nullptr)
         timers->unregister_timer (host, loopTimer);
     for (auto* parameter : parameters)
@@ -322,6 +328,13 @@ bool Instance::initialise()
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     processor = std::make_unique<Processor>();
     processor->formatName = "CLAP";
+    relay = std::make_unique<core::ParameterChangeRelay> (*processor);
+    // What the relay tells the listeners is the host's own: it goes back to the host as none of the editor's.
+    relay->aroundDelivery = [this] (const std::function<void()>& tell)
+    {
+        const juce::ScopedValueSetter<bool> hostChanges (applyingHostChanges, true);
+        tell();
+    };
 #if JUCE_LINUX
     // JUCE's event loop, driven from the host's main thread (no timer-support: no editor).
     if (timers != nullptr && timers->register_timer != nullptr
@@ -356,6 +369,7 @@ bool Instance::activate (const clap_plugin_t* plugin, double sampleRate, uint32_
         return false;
     instance.processor->setRateAndBufferSizeDetails (sampleRate, static_cast<int> (maxFrames));
     instance.processor->prepareToPlay (sampleRate, static_cast<int> (maxFrames));
+    instance.relay->start();
     instance.active = true;
     return true;
 }
@@ -367,6 +381,7 @@ void Instance::deactivate (const clap_plugin_t* plugin)
         return;
     instance.processor->releaseResources();
     instance.active = false;
+    instance.relay->stop();
 }
 
 bool Instance::startProcessing (const clap_plugin_t*) { return true; }
@@ -476,10 +491,13 @@ void Instance::applyEvent (const clap_event_header_t& header) noexcept
         return;
     const auto& range = parameter->getNormalisableRange();
     const auto plain = static_cast<float> (juce::jlimit<double> (range.start, range.end, event.value));
-    // As the renderer sets a value; JUCE's listeners learn it under their own lock, as in JUCE's
-    // VST3 and LV2 wrappers.
+    // The renderer's conversion, so that a value sounds the same here and there.
     const auto normalised = parameter->convertTo0to1 (plain);
-    if (normalised != parameter->getValue())
+    if (normalised == parameter->getValue())
+        return;
+    if (active) // the audio thread: a store, told to the listeners from the message thread
+        relay->set (parameter->getParameterIndex(), normalised);
+    else // flush on the main thread, where the listeners are told at once
         parameter->setValueNotifyingHost (normalised);
 }
 

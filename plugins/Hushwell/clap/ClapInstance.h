@@ -15,6 +15,11 @@
 #include <atomic>
 #include <memory>
 
+namespace tamo::core
+{
+class ParameterChangeRelay;
+}
+
 namespace tamo::plugins::hushwell
 {
 class Processor;
@@ -31,8 +36,9 @@ class EditorHost;
     Threads: the host's main thread is JUCE's message thread (set at init), so the editor, its
     parameter attachments and the state calls all run where CLAP calls them. On Linux nothing else
     runs JUCE's event loop: it is driven from the host's timer-support (onTimer). Parameter events
-    are applied on the audio thread at their sample offsets, the block cut at each event's time.
-    The editor's changes travel to the audio thread (or to flush) through a lock-free queue. */
+    are applied on the audio thread at their sample offsets, the block cut at each event's time, as
+    atomic stores that the relay tells the parameters' listeners from the message thread. The
+    editor's changes travel to the audio thread (or to flush) through a lock-free queue. */
 class Instance final : private juce::AudioProcessorParameter::Listener
 {
 public:
@@ -91,6 +97,7 @@ private:
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceLibrary;
     std::unique_ptr<Processor> processor;
+    std::unique_ptr<core::ParameterChangeRelay> relay;
     juce::Array<juce::RangedAudioParameter*> parameters; // in the host's order
     std::array<clap_id, 8> ids{};
     juce::MidiBuffer noMidi;
