@@ -11,6 +11,9 @@
 //                                                       the file STOP appears; sizes go to STATUS;
 //                                                       with process, processing all along
 //   hushwell-clap-host mono-of IN OUT                   the left channel of IN, as a float WAV file
+//   hushwell-clap-host audio-thread PLUGIN.clap         (Linux, with tests/host's AudioThreadCalls
+//                                                       preloaded) process calls with every parameter
+//                                                       moving: no allocation, lock or system call
 #include "tests/clap/ClapTestHost.h"
 #include "tests/clap/WavFile.h"
 #include "tests/support/ExpectedParameters.h"
@@ -426,6 +429,60 @@ int render (const Module& module, const char* inputPath, const char* referencePa
     return checks.finish();
 }
 
+#ifndef _WIN32
+/** 1000 blocks of 256 frames after 300 of warm-up, every parameter moving in each block at an offset
+    inside it (bypass and listen at their own pace); the calls the process makes are counted by the
+    preloaded library of tests/host (AudioThreadCalls.c), which the host marks around each call. */
+int audioThread (const Module& module)
+{
+    Checks checks;
+    using Mark = void (*)();
+    using Count = unsigned long (*) (int);
+    const auto begin = reinterpret_cast<Mark> (dlsym (RTLD_DEFAULT, "audio_thread_calls_begin"));
+    const auto end = reinterpret_cast<Mark> (dlsym (RTLD_DEFAULT, "audio_thread_calls_end"));
+    const auto count = reinterpret_cast<Count> (dlsym (RTLD_DEFAULT, "audio_thread_calls_count"));
+    if (! checks.expect (begin != nullptr && end != nullptr && count != nullptr,
+                         "the counting library is preloaded (LD_PRELOAD=libaudio_thread_calls.so)"))
+        return checks.finish();
+    Host host;
+    if (! checks.expect (host.create (module) && host.activate (48000.0, 256), "a plug-in, active"))
+        return checks.finish();
+    constexpr int warmUp = 300, counted = 1000, frames = 256;
+    std::vector<float> audio (2 * frames);
+    bool changed = false;
+    for (int block = 0; block < warmUp + counted; ++block)
+    {
+        for (int i = 0; i < frames; ++i)
+            audio[static_cast<std::size_t> (2 * i)] = audio[static_cast<std::size_t> (2 * i + 1)] =
+                0.3f * std::sin (0.9f * static_cast<float> (block * frames + i));
+        const double sweep = 0.5 + 0.45 * std::sin (0.05 * block);
+        EventList events;
+        events.add (17, expectedIds[1], 2000.0 + 10000.0 * sweep);
+        events.add (64, expectedIds[2], -60.0 * sweep);
+        events.add (128, expectedIds[3], 24.0 * sweep);
+        events.add (200, expectedIds[4], (block / 40) % 2);
+        events.add (230, expectedIds[0], (block / 70) % 2);
+        const auto before = audio;
+        if (block == warmUp)
+        {
+            host.aroundProcess[0] = begin;
+            host.aroundProcess[1] = end;
+        }
+        host.processInterleaved (audio.data(), frames, events);
+        changed = changed || audio != before;
+    }
+    const unsigned long allocations = count (0), frees = count (1), locks = count (2), syscalls = count (3);
+    std::printf ("clap: %d blocks of %d: malloc %lu, free %lu, locks %lu, system calls %lu\n", counted, frames,
+                 allocations, frees, locks, syscalls);
+    checks.expect (changed, "the host's values reach the sound");
+    checks.expect (allocations == 0 && frees == 0, "no allocation in process");
+    checks.expect (locks == 0, "no lock in process");
+    checks.expect (syscalls == 0, "no system call in process");
+    host.destroy();
+    return checks.finish();
+}
+#endif
+
 int checksMode (const Module& module)
 {
     Checks checks;
@@ -467,6 +524,10 @@ int main (int argc, char** argv)
         status = checksMode (module);
     else if (mode == "render" && argc >= 5)
         status = render (module, argv[3], argv[4], argc - 5, argv + 5);
+#ifndef _WIN32
+    else if (mode == "audio-thread")
+        status = audioThread (module);
+#endif
     else if (mode == "editor" && argc >= 5)
         status = runEditor (module, argv[3], argv[4], argc >= 6 && std::string (argv[5]) == "process");
     else

@@ -303,7 +303,11 @@ public:
         process.in_events = events.get();
         process.out_events = output.get();
         inProcess = true;
+        if (aroundProcess[0] != nullptr)
+            aroundProcess[0]();
         const auto status = plugin->process (plugin, &process);
+        if (aroundProcess[1] != nullptr)
+            aroundProcess[1]();
         inProcess = false;
         steadyTime += count;
         for (uint32_t c = 0; c < channels; ++c)
@@ -367,6 +371,8 @@ public:
 
     clap_host_t host{};
     const clap_plugin_t* plugin = nullptr;
+    /** Called right before and after each call of process (a test's counting marks). */
+    void (*aroundProcess[2])() = { nullptr, nullptr };
     Output output;
     int rescans = 0;
     bool flushRequested = false;
