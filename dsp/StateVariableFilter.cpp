@@ -76,6 +76,7 @@ void StateVariableFilter::updateCoefficients()
     a1 = 1.0f / (1.0f + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;
+    step = { 2.0f * a1 - 1.0f, 2.0f * a2, 2.0f * a3, m0, 0.5f * m1, 0.5f * m2 };
 }
 
 void StateVariableFilter::reset() { state = {}; }

@@ -1,0 +1,273 @@
+#include "dsp/DeEsserPath.h"
+
+#include "dsp/Float4.h"
+
+#include <cmath>
+
+namespace tamo::dsp
+{
+namespace
+{
+using ListenRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+constexpr int chunkSize = 32;
+
+bool processorHasAvx2() noexcept
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}
+
+/** Per sample: the listen weight on the low band and the sum of the weighted bands. */
+template <bool stereo>
+void mixBands (float* left, float* right, int n, const float* bands, const float* gain, ListenRamp& listen) noexcept
+{
+    if (! listen.isSmoothing())
+    {
+        const float lowWeight = 1.0f - listen.getTargetValue();
+        for (int i = 0; i < n; ++i)
+        {
+            const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
+            left[i] = mixed.lane0();
+            if (stereo)
+                right[i] = mixed.lane1();
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float lowWeight = 1.0f - listen.getNextValue();
+        const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
+        left[i] = mixed.lane0();
+        if (stereo)
+            right[i] = mixed.lane1();
+    }
+}
+
+/** True when a chunk holds a sample that is NaN, infinite or beyond the input limit. */
+bool holdsUnusableInput (const float* x, int n) noexcept
+{
+    const Float4 limit = Float4::broadcast (DeEsserPath::inputLimitAmplitude);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        if (Float4::anyOutside (Float4::load (x + i), limit))
+            return true;
+    for (; i < n; ++i)
+        if (! (std::abs (x[i]) <= DeEsserPath::inputLimitAmplitude))
+            return true;
+    return false;
+}
+
+/** Samples beyond the input limit become the limit; NaN stays NaN. */
+void limitInPlace (float* x, int n) noexcept
+{
+    constexpr float limit = DeEsserPath::inputLimitAmplitude;
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] > limit ? limit : (x[i] < -limit ? -limit : x[i]);
+}
+
+/** The lanes past n up to the next multiple of four take part in four-sample passes: keep them 0. */
+void clearPadding (float* values, int n) noexcept
+{
+    for (int i = n; i < ((n + 3) & ~3); ++i)
+        values[i] = 0.0f;
+}
+
+GainLawSettings gainLawFor (const DeEsserPath::Settings& s) noexcept
+{
+    const float quietDb = s.kneeDb > 0.0f ? s.thresholdDb - 0.5f * s.kneeDb : s.thresholdDb;
+    return { s.thresholdDb,
+             s.kneeDb,
+             1.0f / s.ratio - 1.0f,
+             s.rangeDb,
+             DeEsserPath::levelFloorDb,
+             DeEsserPath::gainFloorDb,
+             quietDb > DeEsserPath::levelFloorDb ? std::pow (10.0f, 0.1f * quietDb) : -1.0f };
+}
+} // namespace
+
+DeEsserPath::DeEsserPath()
+{
+    if (processorHasAvx2() && avx2Kernel != nullptr)
+        kernel = avx2Kernel;
+}
+
+bool DeEsserPath::canRun (Kernel k) noexcept
+{
+    return k == Kernel::sse2 || (avx2Kernel != nullptr && processorHasAvx2());
+}
+
+void DeEsserPath::useKernel (Kernel k) noexcept
+{
+    if (canRun (k))
+        kernel = k == Kernel::avx2 ? avx2Kernel : &sse2Kernel;
+}
+
+void DeEsserPath::prepareCrossover (double sampleRate)
+{
+    for (auto& filter : crossover)
+        filter.prepare (sampleRate);
+    appliedSplitHz = -1.0f;
+    setSplitFrequency (1000.0f);
+}
+
+float DeEsserPath::splitCornerFor (float hz, double sampleRate) noexcept
+{
+    return hz < 5.0f ? 5.0f : juce::jmin ((float) (0.49 * sampleRate), hz);
+}
+
+void DeEsserPath::setSplitFrequency (float hz)
+{
+    const float corner = splitCornerFor (hz, crossover[0].sampleRate);
+    if (corner == appliedSplitHz)
+        return;
+
+    for (size_t i = 0; i < crossover.size(); ++i)
+    {
+        const int type = i < 2 ? StateVariableFilter::lowPass : StateVariableFilter::highPass;
+        crossover[i].setParameters (type, corner, splitQ, 0.0f);
+        crossover[i].updateCoefficients();
+    }
+    appliedSplitHz = corner;
+}
+
+void DeEsserPath::prepare (double sampleRate, int maxSubBlock, const Settings& initial)
+{
+    prepareCrossover (sampleRate);
+    for (auto& filter : crossover)
+        filter.reset();
+    setSplitFrequency (initial.splitHz);
+
+    detector.rmsMode = 1;
+    detector.sampleRate = sampleRate;
+    detector.attackWhenFalling = 0;
+    detector.state = 0.0f;
+    detector.attackMs = detectorAttackMs;
+    detector.releaseMs = detectorReleaseMs;
+    detector.updateCoefficients();
+
+    gainSmoother.sampleRate = sampleRate;
+    gainSmoother.attackWhenFalling = 1;
+    gainSmoother.attackMs = smootherAttackMs;
+    gainSmoother.releaseMs = smootherReleaseMs;
+    gainSmoother.updateCoefficients();
+    gainSmoother.state = 0.0f;
+
+    listenRamp.reset ((int) std::floor (rampSeconds * sampleRate));
+    listenRamp.setCurrentAndTargetValue (initial.listen ? 1.0f : 0.0f);
+
+    bypassFader.prepare (sampleRate, maxSubBlock);
+    // A project reopened with the plug-in bypassed starts dry, without fading out of the processed sound.
+    if (initial.bypassed)
+        bypassFader.mix.setCurrentAndTargetValue (0.0f);
+}
+
+float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
+{
+    inputMeter.update (buffer);
+    bypassFader.captureDry (buffer);
+
+    setSplitFrequency (settings.splitHz);
+    listenRamp.setTargetValue (settings.listen ? 1.0f : 0.0f);
+
+    const int numSamples = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    const auto law = gainLawFor (settings);
+    const float blockMin = buffer.getNumChannels() >= 2
+                               ? runSignalPath<true> (left, buffer.getWritePointer (1), numSamples, law)
+                               : runSignalPath<false> (left, left, numSamples, law);
+
+    outputMeter.update (buffer);
+    bypassFader.mixIn (buffer, settings.bypassed);
+    return blockMin;
+}
+
+/*  The signal path runs in chunks of up to 32 samples. The crossover and detector of one chunk run
+    in one loop with the smoother of the chunk before (the two are chains of dependent steps that
+    the processor can work on side by side); the gain computer and the mix run as four-sample
+    passes between. The filters see the input limited to inputLimitAmplitude, so that no finite
+    input overflows the arithmetic; after a chunk that held a NaN, an infinity or a sample beyond
+    that limit, every state starts again from 0, so the chunk's output is all that such input
+    spoils. State lives in locals for the block (the sample pointers could alias members). */
+template <bool stereo>
+float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, const GainLawSettings& law) noexcept
+{
+    alignas (16) float bands[2][chunkSize * 4];
+    alignas (16) float power[chunkSize];
+    alignas (16) float gainDb[2][chunkSize];
+    alignas (16) float gain[chunkSize];
+
+    CrossoverStage first (crossover[0], crossover[2]);
+    CrossoverStage second (crossover[1], crossover[3]);
+    auto localDetector = detector;
+    auto localSmoother = gainSmoother;
+    auto localListen = listenRamp;
+    float blockMin = 0.0f;
+
+    // The chunk before, whose gains are smoothed and mixed while the next one is split.
+    int previousStart = 0, previousCount = 0;
+    bool previousUnusable = false;
+    int current = 0;
+
+    const auto finishPrevious = [&]
+    {
+        if (previousCount == 0)
+            return;
+        if (previousUnusable)
+            localSmoother.state = 0.0f;
+        float* const smoothed = gainDb[1 - current];
+        clearPadding (smoothed, previousCount);
+        kernel->factors (law, smoothed, gain, (previousCount + 3) & ~3);
+        mixBands<stereo> (left + previousStart, right + previousStart, previousCount, bands[1 - current], gain,
+                          localListen);
+    };
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = juce::jmin (chunkSize, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
+        const bool unusable = holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n));
+        if (unusable) // rare: limit the chunk's input in place (the output overwrites it anyway)
+        {
+            limitInPlace (l, n);
+            if (stereo)
+                limitInPlace (r, n);
+        }
+
+        kernel->splitDetectSmooth (l, r, n, stereo, first, second, localDetector, bands[current], power, localSmoother,
+                                   gainDb[1 - current], previousCount, blockMin);
+        finishPrevious();
+        clearPadding (power, n);
+        kernel->targetsDb (law, power, gainDb[current], (n + 3) & ~3);
+
+        // A NaN, infinite or absurdly large input spoils at most the chunk that held it: the
+        // filters and the detector start again from silence, the smoother once it has had the chunk.
+        if (unusable)
+        {
+            first.clear();
+            second.clear();
+            localDetector.state = 0.0f;
+        }
+        previousStart = start;
+        previousCount = n;
+        previousUnusable = unusable;
+        current = 1 - current;
+    }
+
+    kernel->splitDetectSmooth (left, right, 0, stereo, first, second, localDetector, bands[current], power,
+                               localSmoother, gainDb[1 - current], previousCount, blockMin);
+    finishPrevious();
+
+    first.storeInto (crossover[0], crossover[2]);
+    second.storeInto (crossover[1], crossover[3]);
+    detector = localDetector;
+    gainSmoother = localSmoother;
+    listenRamp = localListen;
+    return blockMin;
+}
+} // namespace tamo::dsp
