@@ -47,6 +47,151 @@ TAMO_DSP_INLINE void smoothSample (Ballistics& smoother, float* gainDb, int i, f
     blockMin = smoothed < blockMin ? smoothed : blockMin;
 }
 
+#if defined(__AVX2__)
+/** Eight lanes: with AVX both crossover sections step in one register. */
+struct Float8
+{
+    __m256 v;
+
+    TAMO_DSP_INLINE static Float8 join (Float4 low, Float4 high) noexcept
+    {
+        return { _mm256_insertf128_ps (_mm256_castps128_ps256 (low.v), high.v, 1) };
+    }
+    TAMO_DSP_INLINE Float4 low() const noexcept { return { _mm256_castps256_ps128 (v) }; }
+    TAMO_DSP_INLINE Float4 high() const noexcept { return { _mm256_extractf128_ps (v, 1) }; }
+    TAMO_DSP_INLINE friend Float8 operator+ (Float8 a, Float8 b) noexcept { return { _mm256_add_ps (a.v, b.v) }; }
+    TAMO_DSP_INLINE friend Float8 operator- (Float8 a, Float8 b) noexcept { return { _mm256_sub_ps (a.v, b.v) }; }
+    TAMO_DSP_INLINE friend Float8 operator* (Float8 a, Float8 b) noexcept { return { _mm256_mul_ps (a.v, b.v) }; }
+    TAMO_DSP_INLINE friend Float8 mulAdd (Float8 a, Float8 b, Float8 c) noexcept
+    {
+        return { _mm256_fmadd_ps (a.v, b.v, c.v) };
+    }
+};
+
+/** The two crossover sections in one eight-lane register: the first section (lanes 0-3) on
+    sample i, the second (lanes 4-7) on sample i - 2, whose input the first gave two steps before
+    (two steps leave the first section's output time to cross to the upper lanes). The first
+    section's low-pass and high-pass lanes hold the same state, so the crossover's whole state fits
+    one register and each sample costs one eight-lane step instead of two four-lane ones. */
+class PipelinedCrossover
+{
+public:
+    PipelinedCrossover (const CrossoverStage& first, const CrossoverStage& second) noexcept
+        : step{ Float8::join (first.step.p1, second.step.p1), Float8::join (first.step.q, second.step.q),
+                Float8::join (first.step.r, second.step.r),   Float8::join (first.step.m0, second.step.m0),
+                Float8::join (first.step.h1, second.step.h1), Float8::join (first.step.h2, second.step.h2) }
+        , ic1 (Float8::join (first.ic1, second.ic1))
+        , ic2 (Float8::join (first.ic2, second.ic2))
+    {
+    }
+
+    /** Step i: x holds sample i (left, right, left, right); returns the bands of sample i - 2. */
+    TAMO_DSP_INLINE Float4 tick (Float4 x) noexcept
+    {
+        const Float8 y = stateVariableStep (Float8::join (x, twoBack), ic1, ic2, step);
+        twoBack = oneBack;
+        oneBack = y.low();
+        return y.high();
+    }
+
+    /** The same, for the steps where a section has no sample: its state stays. */
+    TAMO_DSP_INLINE Float4 partialTick (Float4 x, bool firstHasSample, bool secondHasSample) noexcept
+    {
+        const Float8 before1 = ic1, before2 = ic2;
+        const Float4 bands = tick (x);
+        if (! firstHasSample)
+        {
+            ic1.v = _mm256_blend_ps (ic1.v, before1.v, 0x0f);
+            ic2.v = _mm256_blend_ps (ic2.v, before2.v, 0x0f);
+        }
+        if (! secondHasSample)
+        {
+            ic1.v = _mm256_blend_ps (ic1.v, before1.v, 0xf0);
+            ic2.v = _mm256_blend_ps (ic2.v, before2.v, 0xf0);
+        }
+        return bands;
+    }
+
+    void storeInto (CrossoverStage& first, CrossoverStage& second) const noexcept
+    {
+        first.ic1 = ic1.low();
+        first.ic2 = ic2.low();
+        second.ic1 = ic1.high();
+        second.ic2 = ic2.high();
+    }
+
+private:
+    const StateVariableCoefficients<Float8> step;
+    Float8 ic1, ic2;
+    Float4 oneBack{ _mm_setzero_ps() }, twoBack{ _mm_setzero_ps() };
+};
+
+template <bool rms>
+TAMO_DSP_INLINE void detectSample (Float4 split, int i, Ballistics& detector, float* bands, float* power) noexcept
+{
+    split.store (bands + 4 * i);
+    const Float4 squares = split * split;
+    if (rms)
+        power[i] = detector.process (0.5f * (squares.lane2() + squares.lane3()));
+    else
+    {
+        const float high = squares.lane2() > squares.lane3() ? squares.lane2() : squares.lane3();
+        const float peak = detector.process (squareRoot (high));
+        power[i] = peak * peak;
+    }
+}
+
+/** As below, with the pipelined crossover: n + 2 steps for n samples, the first two and the last
+    two partial. */
+template <bool stereo, bool rms>
+void splitDetectSmoothIn (const float* left, const float* right, int n, CrossoverStage& firstStage,
+                          CrossoverStage& secondStage, Ballistics& detectorState, float* bands, float* power,
+                          Ballistics& smootherState, float* gainDb, int smoothCount, float& blockMinimum) noexcept
+{
+    PipelinedCrossover crossover (firstStage, secondStage);
+    Ballistics detector = detectorState, smoother = smootherState;
+    float blockMin = blockMinimum;
+    const auto input = [&] (int i)
+    {
+        const float xl = left[i];
+        const float xr = stereo ? right[i] : xl;
+        return Float4::make (xl, xr, xl, xr);
+    };
+    const auto partialStep = [&] (int i)
+    {
+        const Float4 x = i < n ? input (i) : Float4::broadcast (0.0f);
+        const Float4 split = crossover.partialTick (x, i < n, i >= 2);
+        if (i >= 2)
+            detectSample<rms> (split, i - 2, detector, bands, power);
+    };
+
+    if (n > 0)
+    {
+        partialStep (0);
+        partialStep (1);
+    }
+    // Steps 2 ... n - 1 are whole; the smoother runs beside them.
+    const int both = n < smoothCount + 2 ? n : smoothCount + 2;
+    int i = 2;
+    for (; i < both; ++i)
+    {
+        detectSample<rms> (crossover.tick (input (i)), i - 2, detector, bands, power);
+        smoothSample (smoother, gainDb, i - 2, blockMin);
+    }
+    for (; i < n; ++i)
+        detectSample<rms> (crossover.tick (input (i)), i - 2, detector, bands, power);
+    if (n > 0)
+        for (int j = n > 2 ? n : 2; j < n + 2; ++j)
+            partialStep (j);
+    for (int j = both > 2 ? both - 2 : 0; j < smoothCount; ++j)
+        smoothSample (smoother, gainDb, j, blockMin);
+
+    crossover.storeInto (firstStage, secondStage);
+    detectorState = detector;
+    smootherState = smoother;
+    blockMinimum = blockMin;
+}
+#else
 /** The two chains (crossover with detector, smoother one chunk behind) run in one loop, so that
     the processor works on both at once. States live in locals (the sample pointers could alias). */
 template <bool stereo, bool rms>
@@ -75,6 +220,8 @@ void splitDetectSmoothIn (const float* left, const float* right, int n, Crossove
     smootherState = smoother;
     blockMinimum = blockMin;
 }
+
+#endif
 
 void splitDetectSmooth (const float* left, const float* right, int n, bool stereo, CrossoverStage& first,
                         CrossoverStage& second, Ballistics& detector, float* bands, float* power, Ballistics& smoother,

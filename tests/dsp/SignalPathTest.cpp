@@ -1,5 +1,5 @@
 #include "ProcessorHarness.h"
-#include "ReferenceDeEsser.h"
+#include "reference/ReferenceDeEsser.h"
 
 #include "dsp/FastMath.h"
 
