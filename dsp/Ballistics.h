@@ -12,16 +12,15 @@ public:
     void updateCoefficients();
 
     /** One step: state = input + (state - input) x coefficient, the attack coefficient while
-        attacking. Both candidates are computed as state + (input - state) x (1 - c); of the two, the wanted
+        attacking. Both candidates are computed as state x c + input x (1 - c); of the two, the wanted
         one is always the larger (or always the smaller), depending on the direction and on which
         coefficient is the faster one. So there is no data-dependent branch (a detector's input jumps
         above and below its state at random, which defeats branch prediction), and the chain from one
-        state to the next is a subtraction, a multiply-add and a maximum. */
+        state to the next is a multiply-add and a maximum. */
     TAMO_DSP_INLINE float process (float input) noexcept
     {
-        const float difference = input - state;
-        const float withAttack = mulAdd (difference, attackRest, state);
-        const float withRelease = mulAdd (difference, releaseRest, state);
+        const float withAttack = mulAdd (state, attackCoeff, input * attackRest);
+        const float withRelease = mulAdd (state, releaseCoeff, input * releaseRest);
         const bool wantLarger = (attackWhenFalling == 0) == (attackCoeff <= releaseCoeff);
         const float larger = withAttack > withRelease ? withAttack : withRelease;
         const float smaller = withAttack < withRelease ? withAttack : withRelease;

@@ -85,12 +85,15 @@ public:
     {
     }
 
-    /** Step i: x holds sample i (left, right, left, right); returns the bands of sample i - 2. */
+    static constexpr int lag = 2;
+
+    /** Step i: x holds sample i (left, right, left, right); returns the bands of sample i - lag. */
     TAMO_DSP_INLINE Float4 tick (Float4 x) noexcept
     {
-        const Float8 y = stateVariableStep (Float8::join (x, twoBack), ic1, ic2, step);
-        twoBack = oneBack;
-        oneBack = y.low();
+        const Float8 y = stateVariableStep (Float8::join (x, pending[0]), ic1, ic2, step);
+        for (int k = 0; k + 1 < lag; ++k)
+            pending[k] = pending[k + 1];
+        pending[lag - 1] = y.low();
         return y.high();
     }
 
@@ -123,7 +126,8 @@ public:
 private:
     const StateVariableCoefficients<Float8> step;
     Float8 ic1, ic2;
-    Float4 oneBack{ _mm_setzero_ps() }, twoBack{ _mm_setzero_ps() };
+    /** The first section's outputs of the last lag steps, oldest first. */
+    Float4 pending[lag] = {};
 };
 
 template <bool rms>
@@ -157,33 +161,32 @@ void splitDetectSmoothIn (const float* left, const float* right, int n, Crossove
         const float xr = stereo ? right[i] : xl;
         return Float4::make (xl, xr, xl, xr);
     };
+    constexpr int lag = PipelinedCrossover::lag;
     const auto partialStep = [&] (int i)
     {
         const Float4 x = i < n ? input (i) : Float4::broadcast (0.0f);
-        const Float4 split = crossover.partialTick (x, i < n, i >= 2);
-        if (i >= 2)
-            detectSample<rms> (split, i - 2, detector, bands, power);
+        const Float4 split = crossover.partialTick (x, i < n, i >= lag);
+        if (i >= lag)
+            detectSample<rms> (split, i - lag, detector, bands, power);
     };
 
     if (n > 0)
-    {
-        partialStep (0);
-        partialStep (1);
-    }
-    // Steps 2 ... n - 1 are whole; the smoother runs beside them.
-    const int both = n < smoothCount + 2 ? n : smoothCount + 2;
-    int i = 2;
+        for (int j = 0; j < lag; ++j)
+            partialStep (j);
+    // Steps lag ... n - 1 are whole; the smoother runs beside them.
+    const int both = n < smoothCount + lag ? n : smoothCount + lag;
+    int i = lag;
     for (; i < both; ++i)
     {
-        detectSample<rms> (crossover.tick (input (i)), i - 2, detector, bands, power);
-        smoothSample (smoother, gainDb, i - 2, blockMin);
+        detectSample<rms> (crossover.tick (input (i)), i - lag, detector, bands, power);
+        smoothSample (smoother, gainDb, i - lag, blockMin);
     }
     for (; i < n; ++i)
-        detectSample<rms> (crossover.tick (input (i)), i - 2, detector, bands, power);
+        detectSample<rms> (crossover.tick (input (i)), i - lag, detector, bands, power);
     if (n > 0)
-        for (int j = n > 2 ? n : 2; j < n + 2; ++j)
+        for (int j = n > lag ? n : lag; j < n + lag; ++j)
             partialStep (j);
-    for (int j = both > 2 ? both - 2 : 0; j < smoothCount; ++j)
+    for (int j = both > lag ? both - lag : 0; j < smoothCount; ++j)
         smoothSample (smoother, gainDb, j, blockMin);
 
     crossover.storeInto (firstStage, secondStage);

@@ -77,6 +77,19 @@ void clearPadding (float* values, int n) noexcept
         values[i] = 0.0f;
 }
 
+/** True when every sample is 0. */
+bool isSilent (const float* x, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        if (Float4::anyOutside (Float4::load (x + i), Float4::broadcast (0.0f)))
+            return false;
+    for (; i < n; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
+}
+
 GainLawSettings gainLawFor (const DeEsserPath::Settings& s) noexcept
 {
     const float quietDb = s.kneeDb > 0.0f ? s.thresholdDb - 0.5f * s.kneeDb : s.thresholdDb;
@@ -166,20 +179,46 @@ void DeEsserPath::prepare (double sampleRate, int maxSubBlock, const Settings& i
         bypassFader.mix.setCurrentAndTargetValue (0.0f);
 }
 
+bool DeEsserPath::atRest() const noexcept
+{
+    for (const auto& filter : crossover)
+        for (const auto& s : filter.state)
+            if (s.ic1eq != 0.0f || s.ic2eq != 0.0f)
+                return false;
+    return detector.state == 0.0f && gainSmoother.state == 0.0f;
+}
+
 float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
 {
+    // Without denormals a decaying state reaches 0 (and costs no more on the way).
+    const juce::ScopedNoDenormals noDenormals;
     inputMeter.update (buffer);
-    bypassFader.captureDry (buffer);
+    if (! bypassFader.restsOnProcessed (settings.bypassed))
+        bypassFader.captureDry (buffer);
 
     setSplitFrequency (settings.splitHz);
     listenRamp.setTargetValue (settings.listen ? 1.0f : 0.0f);
+    if (settings.thresholdDb != blockLaw.thresholdDb || settings.kneeDb != blockLaw.kneeDb
+        || settings.ratio != blockLawRatio || settings.rangeDb != blockLaw.rangeDb)
+    {
+        blockLaw = gainLawFor (settings);
+        blockLawRatio = settings.ratio;
+    }
 
     const int numSamples = buffer.getNumSamples();
+    const bool stereo = buffer.getNumChannels() >= 2;
     float* left = buffer.getWritePointer (0);
-    const auto law = gainLawFor (settings);
-    const float blockMin = buffer.getNumChannels() >= 2
-                               ? runSignalPath<true> (left, buffer.getWritePointer (1), numSamples, law)
-                               : runSignalPath<false> (left, left, numSamples, law);
+    float* right = stereo ? buffer.getWritePointer (1) : left;
+    float blockMin = 0.0f;
+    if (atRest() && isSilent (left, numSamples) && isSilent (right, numSamples))
+    {
+        // Silence in, every state 0: the output is silence (already in place) and the states stay 0.
+        for (int i = 0; i < numSamples && listenRamp.isSmoothing(); ++i)
+            listenRamp.getNextValue();
+    }
+    else
+        blockMin = stereo ? runSignalPath<true> (left, right, numSamples, blockLaw)
+                          : runSignalPath<false> (left, left, numSamples, blockLaw);
 
     outputMeter.update (buffer);
     bypassFader.mixIn (buffer, settings.bypassed);

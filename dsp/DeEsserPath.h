@@ -87,7 +87,13 @@ private:
     template <bool stereo>
     float runSignalPath (float* left, float* right, int numSamples, const GainLawSettings& law) noexcept;
 
+    /** True when every state is 0: silent input then leaves it so and gives silence. */
+    bool atRest() const noexcept;
+
     const DeEsserKernel* kernel = &sse2Kernel;
+    /** The gain computer's settings of the last block (the quiet power costs a pow). */
+    GainLawSettings blockLaw{};
+    float blockLawRatio = 0.0f;
     /** The corner the crossover's coefficients were last computed for (skip recomputing it). */
     float appliedSplitHz = -1.0f;
 };
