@@ -16,8 +16,8 @@ class CrossoverStage
 public:
     CrossoverStage (const StateVariableFilter& lowPass, const StateVariableFilter& highPass) noexcept
         : step{ Float4::pairs (lowPass.step.p1, highPass.step.p1), Float4::pairs (lowPass.step.q, highPass.step.q),
-                Float4::pairs (lowPass.step.r, highPass.step.r),   Float4::pairs (lowPass.step.m0, highPass.step.m0),
-                Float4::pairs (lowPass.step.h1, highPass.step.h1), Float4::pairs (lowPass.step.h2, highPass.step.h2) }
+                Float4::pairs (lowPass.step.r, highPass.step.r),   Float4::pairs (lowPass.step.e0, highPass.step.e0),
+                Float4::pairs (lowPass.step.e1, highPass.step.e1), Float4::pairs (lowPass.step.e2, highPass.step.e2) }
         , ic1 (Float4::make (lowPass.state[0].ic1eq, lowPass.state[1].ic1eq, highPass.state[0].ic1eq,
                              highPass.state[1].ic1eq))
         , ic2 (Float4::make (lowPass.state[0].ic2eq, lowPass.state[1].ic2eq, highPass.state[0].ic2eq,

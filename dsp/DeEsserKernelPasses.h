@@ -78,8 +78,8 @@ class PipelinedCrossover
 public:
     PipelinedCrossover (const CrossoverStage& first, const CrossoverStage& second) noexcept
         : step{ Float8::join (first.step.p1, second.step.p1), Float8::join (first.step.q, second.step.q),
-                Float8::join (first.step.r, second.step.r),   Float8::join (first.step.m0, second.step.m0),
-                Float8::join (first.step.h1, second.step.h1), Float8::join (first.step.h2, second.step.h2) }
+                Float8::join (first.step.r, second.step.r),   Float8::join (first.step.e0, second.step.e0),
+                Float8::join (first.step.e1, second.step.e1), Float8::join (first.step.e2, second.step.e2) }
         , ic1 (Float8::join (first.ic1, second.ic1))
         , ic2 (Float8::join (first.ic2, second.ic2))
     {

@@ -8,15 +8,15 @@
 namespace tamo::dsp
 {
 /** The coefficients of one step of the two integrators, for a float (one filter) or Float4 (four
-    filters stepped together): next1 = p1 ic1 + q (x - ic2), next2 = ic2 + q ic1 + r (x - ic2), with
-    p1 = 2 a1 - 1, q = 2 a2, r = 2 a3. The band and low outputs are the means of each state before
-    and after the step, so y = m0 x + h1 (ic1 + next1) + h2 (ic2 + next2), with h1 = m1 / 2 and
-    h2 = m2 / 2. Written this way the chain from one sample's state to the next is a multiply and
-    two adds (the textbook order takes five steps), which is what limits the crossover's speed. */
+    filters stepped together): next1 = p1 ic1 + q (x - ic2) and next2 = ic2 + q ic1 + r (x - ic2),
+    with p1 = 2 a1 - 1, q = 2 a2, r = 2 a3; the output m0 x + m1 band + m2 low, written out in the
+    states before the step, is e0 x + e1 ic1 + e2 ic2. Written this way the chain from one sample's
+    state to the next is a multiply and two adds (the textbook order takes five steps), and the
+    output does not wait for the new state: the next filter of a cascade can start sooner. */
 template <typename Sample>
 struct StateVariableCoefficients
 {
-    Sample p1, q, r, m0, h1, h2;
+    Sample p1, q, r, e0, e1, e2;
 };
 
 /** One step of a state-variable filter (topology-preserving transform, trapezoidal integration). */
@@ -24,12 +24,11 @@ template <typename Sample>
 TAMO_DSP_INLINE Sample stateVariableStep (Sample x, Sample& ic1eq, Sample& ic2eq,
                                           const StateVariableCoefficients<Sample>& c) noexcept
 {
+    const Sample y = mulAdd (c.e1, ic1eq, mulAdd (c.e2, ic2eq, c.e0 * x));
     const Sample u = x - ic2eq;
     const Sample next1 = c.p1 * ic1eq + c.q * u;
-    const Sample next2 = (ic2eq + c.q * ic1eq) + c.r * u;
-    const Sample y = mulAdd (c.h2, ic2eq + next2, mulAdd (c.h1, ic1eq + next1, c.m0 * x));
+    ic2eq = (ic2eq + c.q * ic1eq) + c.r * u;
     ic1eq = next1;
-    ic2eq = next2;
     return y;
 }
 
