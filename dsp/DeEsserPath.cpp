@@ -28,8 +28,21 @@ void mixBands (float* left, float* right, int n, const float* bands, const float
 {
     if (! listen.isSmoothing())
     {
+        // Four samples at a time: their four band vectors turned into one vector per band and channel.
         const float lowWeight = 1.0f - listen.getTargetValue();
-        for (int i = 0; i < n; ++i)
+        const Float4 low = Float4::broadcast (lowWeight);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Float4 lowL = Float4::load (bands + 4 * i), lowR = Float4::load (bands + 4 * i + 4);
+            Float4 highL = Float4::load (bands + 4 * i + 8), highR = Float4::load (bands + 4 * i + 12);
+            Float4::transpose (lowL, lowR, highL, highR);
+            const Float4 g = Float4::load (gain + i);
+            (lowL * low + highL * g).store (left + i);
+            if (stereo)
+                (lowR * low + highR * g).store (right + i);
+        }
+        for (; i < n; ++i)
         {
             const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
             left[i] = mixed.lane0();

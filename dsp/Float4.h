@@ -95,6 +95,11 @@ struct Float4
         const __m128 magnitude = _mm_and_ps (x.v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
         return _mm_movemask_ps (_mm_cmpnle_ps (magnitude, bound.v)) != 0;
     }
+    /** Rows to columns: a, b, c, d become their lanes 0, 1, 2, 3. */
+    TAMO_DSP_INLINE static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+    {
+        _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v);
+    }
 #else
     float v[4];
 
@@ -162,6 +167,13 @@ struct Float4
             if (! (x.v[i] >= -bound.v[i] && x.v[i] <= bound.v[i]))
                 return true;
         return false;
+    }
+    TAMO_DSP_INLINE static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+    {
+        const Float4 rows[] = { a, b, c, d };
+        Float4* columns[] = { &a, &b, &c, &d };
+        for (int column = 0; column < 4; ++column)
+            *columns[column] = make (rows[0].v[column], rows[1].v[column], rows[2].v[column], rows[3].v[column]);
     }
 #endif
 };
