@@ -26,10 +26,11 @@ struct DeEsserKernel
                                CrossoverStage& second, Ballistics& detector, float* bands, float* power,
                                Ballistics& smoother, float* gainDb, int smoothCount, float& blockMin) noexcept;
 
-    /** power[0 .. rounded) to target gains in dB (<= 0); rounded is a multiple of four. */
+    /** power[0 .. rounded) to target gains in dB (<= 0); rounded is a multiple of eight. */
     void (*targetsDb) (const GainLawSettings&, const float* power, float* gainDb, int rounded) noexcept;
 
-    /** Smoothed gains in dB [0 .. rounded) to factors; below the gain floor a factor is 0. */
+    /** Smoothed gains in dB [0 .. rounded) to factors; below the gain floor a factor is 0 (rounded as
+        above). */
     void (*factors) (const GainLawSettings&, const float* gainDb, float* gain, int rounded) noexcept;
 };
 

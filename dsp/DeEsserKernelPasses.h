@@ -66,7 +66,38 @@ struct Float8
     {
         return { _mm256_fmadd_ps (a.v, b.v, c.v) };
     }
+
+    // What the gain computer's passes use (as Float4 has them).
+    static constexpr int size = 8;
+    TAMO_DSP_INLINE static Float8 broadcast (float x) noexcept { return { _mm256_set1_ps (x) }; }
+    TAMO_DSP_INLINE static Float8 load (const float* p) noexcept { return { _mm256_loadu_ps (p) }; }
+    TAMO_DSP_INLINE void store (float* p) const noexcept { _mm256_storeu_ps (p, v); }
+    TAMO_DSP_INLINE static Float8 min (Float8 a, Float8 b) noexcept { return { _mm256_min_ps (a.v, b.v) }; }
+    TAMO_DSP_INLINE static Float8 max (Float8 a, Float8 b) noexcept { return { _mm256_max_ps (a.v, b.v) }; }
+    TAMO_DSP_INLINE static Float8 selectGreater (Float8 a, Float8 b, Float8 ifGreater, Float8 otherwise) noexcept
+    {
+        return { _mm256_blendv_ps (otherwise.v, ifGreater.v, _mm256_cmp_ps (a.v, b.v, _CMP_GT_OQ)) };
+    }
+    TAMO_DSP_INLINE static bool anyGreater (Float8 a, Float8 b) noexcept
+    {
+        return _mm256_movemask_ps (_mm256_cmp_ps (a.v, b.v, _CMP_GT_OQ)) != 0;
+    }
 };
+
+/** The exponent and mantissa, and 2^round, on eight lanes (fastmath's lane forms use them). */
+TAMO_DSP_INLINE Float8 splitExponent (Float8 x, Float8& mantissa) noexcept
+{
+    const __m256i bits = _mm256_castps_si256 (x.v);
+    const __m256i exponent = _mm256_srai_epi32 (_mm256_sub_epi32 (bits, _mm256_set1_epi32 (0x3f3504f3)), 23);
+    mantissa = { _mm256_castsi256_ps (_mm256_sub_epi32 (bits, _mm256_slli_epi32 (exponent, 23))) };
+    return { _mm256_cvtepi32_ps (exponent) };
+}
+
+TAMO_DSP_INLINE Float8 powerOfTwo (Float8 shifted) noexcept
+{
+    const __m256i n = _mm256_sub_epi32 (_mm256_castps_si256 (shifted.v), _mm256_set1_epi32 (0x4b400000));
+    return { _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23)) };
+}
 
 /** The two crossover sections in one eight-lane register: the first section (lanes 0-3) on
     sample i, the second (lanes 4-7) on sample i - 2, whose input the first gave two steps before
@@ -241,50 +272,68 @@ void splitDetectSmooth (const float* left, const float* right, int n, bool stere
                                                                                       gainDb, smoothCount, blockMin);
 }
 
-/** The gain computer over four samples at once: power to level in dB (polynomial log2), soft
-    knee, range. Quiet stretches skip the log. */
-void targetsDb (const GainLawSettings& law, const float* power, float* gainDb, int rounded) noexcept
+/** The gain computer over a vector of samples at once: power to level in dB (polynomial log2),
+    soft knee, range. Quiet stretches skip the log. */
+template <typename Lanes>
+void targetsDbIn (const GainLawSettings& law, const float* power, float* gainDb, int rounded) noexcept
 {
     constexpr float dbPerLog2Power = 3.0102999566f; // 10 log10 (2)
-    const Float4 smallestPower = Float4::broadcast (1.0e-30f);
-    const Float4 quietPower = Float4::broadcast (law.quietPower);
-    const Float4 floorDb = Float4::broadcast (law.levelFloorDb);
-    const Float4 deepest = Float4::broadcast (-law.rangeDb);
-    for (int i = 0; i < rounded; i += 4)
+    const Lanes smallestPower = Lanes::broadcast (1.0e-30f);
+    const Lanes quietPower = Lanes::broadcast (law.quietPower);
+    const Lanes floorDb = Lanes::broadcast (law.levelFloorDb);
+    const Lanes deepest = Lanes::broadcast (-law.rangeDb);
+    for (int i = 0; i < rounded; i += Lanes::size)
     {
-        const Float4 p = Float4::load (power + i);
-        Float4 target = Float4::broadcast (0.0f);
-        if (Float4::anyGreater (p, quietPower))
+        const Lanes p = Lanes::load (power + i);
+        Lanes target = Lanes::broadcast (0.0f);
+        if (Lanes::anyGreater (p, quietPower))
         {
-            const Float4 levelDb = Float4::max (
-                Float4::broadcast (dbPerLog2Power) * fastmath::log2 (Float4::max (p, smallestPower)), floorDb);
-            const Float4 over = levelDb - Float4::broadcast (law.thresholdDb);
-            target = Float4::max (deepest, fastmath::softKneeReduction (over, law.slope, law.kneeDb));
+            const Lanes levelDb = Lanes::max (
+                Lanes::broadcast (dbPerLog2Power) * fastmath::log2 (Lanes::max (p, smallestPower)), floorDb);
+            const Lanes over = levelDb - Lanes::broadcast (law.thresholdDb);
+            target = Lanes::max (deepest, fastmath::softKneeReduction (over, law.slope, law.kneeDb));
         }
         target.store (gainDb + i);
     }
 }
 
 /** Gains in dB to factors (polynomial 2^x); unreduced stretches skip the 2^x. */
-void factors (const GainLawSettings& law, const float* gainDb, float* gain, int rounded) noexcept
+template <typename Lanes>
+void factorsIn (const GainLawSettings& law, const float* gainDb, float* gain, int rounded) noexcept
 {
     constexpr float log2PerDb = 0.16609640474f; // log2 (10) / 20
-    const Float4 unity = Float4::broadcast (1.0f);
-    const Float4 silentDb = Float4::broadcast (law.gainFloorDb);
+    const Lanes unity = Lanes::broadcast (1.0f);
+    const Lanes silentDb = Lanes::broadcast (law.gainFloorDb);
     // Closer to 0 dB than this, the gain is taken as exactly 1 (an error of about 1e-6).
-    const Float4 negligibleDb = Float4::broadcast (-1.0e-5f);
-    for (int i = 0; i < rounded; i += 4)
+    const Lanes negligibleDb = Lanes::broadcast (-1.0e-5f);
+    for (int i = 0; i < rounded; i += Lanes::size)
     {
-        const Float4 smoothed = Float4::load (gainDb + i);
-        Float4 g = unity;
-        if (Float4::anyGreater (negligibleDb, smoothed))
+        const Lanes smoothed = Lanes::load (gainDb + i);
+        Lanes g = unity;
+        if (Lanes::anyGreater (negligibleDb, smoothed))
         {
-            const Float4 exact = fastmath::exp2 (Float4::broadcast (log2PerDb) * Float4::max (smoothed, silentDb));
-            g = Float4::selectGreater (smoothed, silentDb, Float4::selectGreater (smoothed, negligibleDb, unity, exact),
-                                       Float4::broadcast (0.0f));
+            const Lanes exact = fastmath::exp2 (Lanes::broadcast (log2PerDb) * Lanes::max (smoothed, silentDb));
+            g = Lanes::selectGreater (smoothed, silentDb, Lanes::selectGreater (smoothed, negligibleDb, unity, exact),
+                                      Lanes::broadcast (0.0f));
         }
         g.store (gain + i);
     }
+}
+
+#if defined(__AVX2__)
+using GainLanes = Float8;
+#else
+using GainLanes = Float4;
+#endif
+
+void targetsDb (const GainLawSettings& law, const float* power, float* gainDb, int rounded) noexcept
+{
+    targetsDbIn<GainLanes> (law, power, gainDb, rounded);
+}
+
+void factors (const GainLawSettings& law, const float* gainDb, float* gain, int rounded) noexcept
+{
+    factorsIn<GainLanes> (law, gainDb, gain, rounded);
 }
 
 const DeEsserKernel kernel = { &splitDetectSmooth, &targetsDb, &factors };

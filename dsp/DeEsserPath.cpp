@@ -10,7 +10,7 @@ namespace
 {
 using ListenRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-constexpr int chunkSize = 32;
+constexpr int chunkSize = 32; // a multiple of eight (roundedForPasses)
 
 bool processorHasAvx2() noexcept
 {
@@ -83,10 +83,13 @@ void limitInPlace (float* x, int n) noexcept
         x[i] = x[i] > limit ? limit : (x[i] < -limit ? -limit : x[i]);
 }
 
-/** The lanes past n up to the next multiple of four take part in four-sample passes: keep them 0. */
+/** The gain computer's passes work on eight samples at a time. */
+int roundedForPasses (int n) noexcept { return (n + 7) & ~7; }
+
+/** The lanes past n up to the rounded count take part in those passes: keep them 0. */
 void clearPadding (float* values, int n) noexcept
 {
-    for (int i = n; i < ((n + 3) & ~3); ++i)
+    for (int i = n; i < roundedForPasses (n); ++i)
         values[i] = 0.0f;
 }
 
@@ -273,7 +276,7 @@ float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, con
             localSmoother.state = 0.0f;
         float* const smoothed = gainDb[1 - current];
         clearPadding (smoothed, previousCount);
-        kernel->factors (law, smoothed, gain, (previousCount + 3) & ~3);
+        kernel->factors (law, smoothed, gain, roundedForPasses (previousCount));
         mixBands<stereo> (left + previousStart, right + previousStart, previousCount, bands[1 - current], gain,
                           localListen);
     };
@@ -295,7 +298,7 @@ float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, con
                                    gainDb[1 - current], previousCount, blockMin);
         finishPrevious();
         clearPadding (power, n);
-        kernel->targetsDb (law, power, gainDb[current], (n + 3) & ~3);
+        kernel->targetsDb (law, power, gainDb[current], roundedForPasses (n));
 
         // A NaN, infinite or absurdly large input spoils at most the chunk that held it: the
         // filters and the detector start again from silence, the smoother once it has had the chunk.

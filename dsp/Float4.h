@@ -35,6 +35,8 @@ TAMO_DSP_INLINE float mulAdd (float a, float b, float c) noexcept
 
 struct Float4
 {
+    static constexpr int size = 4;
+
 #if TAMO_DSP_SSE2
     __m128 v;
 
