@@ -130,16 +130,18 @@ juce::AudioBuffer<float> makeSignal (Signal signal, double sampleRate)
     return {};
 }
 
-/** The largest differences over every case, for the record. */
-Deviation largest;
+/** The largest differences over every case, for the record: without and with a ramp running. */
+Deviation largestSteady, largestWithRamps;
 
 class FastPathMatchesReference : public ::testing::TestWithParam<std::tuple<Kernel, double, Signal>>
 {
 public:
     static void TearDownTestSuite()
     {
-        std::printf ("largest difference from the reference: output %.3g, gain %.3g dB\n", (double) largest.output,
-                     (double) largest.gainDb);
+        std::printf ("largest difference from the reference: output %.3g, gain %.3g dB; with listen or bypass "
+                     "ramps: output %.3g, gain %.3g dB\n",
+                     (double) largestSteady.output, (double) largestSteady.gainDb, (double) largestWithRamps.output,
+                     (double) largestWithRamps.gainDb);
     }
 };
 
@@ -157,6 +159,7 @@ TEST_P (FastPathMatchesReference, OutputWithin2e4AndGainWithinHundredthDb)
             const auto deviation = compare (input, sampleRate, settings, blocks, kernel);
             EXPECT_LE (deviation.output, outputTolerance);
             EXPECT_LE (deviation.gainDb, gainToleranceDb);
+            auto& largest = &settings == &settingsCases[0] ? largestSteady : largestWithRamps;
             largest.output = juce::jmax (largest.output, deviation.output);
             largest.gainDb = juce::jmax (largest.gainDb, deviation.gainDb);
         }
