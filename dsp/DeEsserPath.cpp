@@ -263,27 +263,24 @@ float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, con
     auto localListen = listenRamp;
     float blockMin = 0.0f;
 
-    // The chunk before, whose gains are smoothed and mixed while the next one is split.
+    // The chunk before, whose gains are smoothed while the next one is split, then mixed.
     int previousStart = 0, previousCount = 0;
     bool previousUnusable = false;
     int current = 0;
 
-    const auto finishPrevious = [&]
+    /** Gain factors and mix of the chunk that begins at start, from bands[side] and gainDb[side]. */
+    const auto mixChunk = [&] (int start, int count, int side)
     {
-        if (previousCount == 0)
-            return;
-        if (previousUnusable)
-            localSmoother.state = 0.0f;
-        float* const smoothed = gainDb[1 - current];
-        clearPadding (smoothed, previousCount);
-        kernel->factors (law, smoothed, gain, roundedForPasses (previousCount));
-        mixBands<stereo> (left + previousStart, right + previousStart, previousCount, bands[1 - current], gain,
-                          localListen);
+        float* const smoothed = gainDb[side];
+        clearPadding (smoothed, count);
+        kernel->factors (law, smoothed, gain, roundedForPasses (count));
+        mixBands<stereo> (left + start, right + start, count, bands[side], gain, localListen);
     };
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = juce::jmin (chunkSize, numSamples - start);
+        const bool last = start + n >= numSamples;
         float* const l = left + start;
         float* const r = right + start;
         const bool unusable = holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n));
@@ -296,9 +293,13 @@ float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, con
 
         kernel->splitDetectSmooth (l, r, n, stereo, first, second, localDetector, bands[current], power, localSmoother,
                                    gainDb[1 - current], previousCount, blockMin);
-        finishPrevious();
+        if (previousUnusable)
+            localSmoother.state = 0.0f;
         clearPadding (power, n);
         kernel->targetsDb (law, power, gainDb[current], roundedForPasses (n));
+        // After the last chunk the smoother runs alone: the chunk before is mixed after it, beside it.
+        if (previousCount > 0 && ! last)
+            mixChunk (previousStart, previousCount, 1 - current);
 
         // A NaN, infinite or absurdly large input spoils at most the chunk that held it: the
         // filters and the detector start again from silence, the smoother once it has had the chunk.
@@ -308,15 +309,31 @@ float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, con
             second.clear();
             localDetector.state = 0.0f;
         }
+        if (last && previousCount > 0)
+        {
+            kernel->splitDetectSmooth (left, right, 0, stereo, first, second, localDetector, bands[current], power,
+                                       localSmoother, gainDb[current], n, blockMin);
+            if (unusable)
+                localSmoother.state = 0.0f;
+            mixChunk (previousStart, previousCount, 1 - current);
+            previousCount = 0;
+            mixChunk (start, n, current);
+            break;
+        }
         previousStart = start;
         previousCount = n;
         previousUnusable = unusable;
         current = 1 - current;
     }
 
-    kernel->splitDetectSmooth (left, right, 0, stereo, first, second, localDetector, bands[current], power,
-                               localSmoother, gainDb[1 - current], previousCount, blockMin);
-    finishPrevious();
+    if (previousCount > 0) // a block of one chunk
+    {
+        kernel->splitDetectSmooth (left, right, 0, stereo, first, second, localDetector, bands[current], power,
+                                   localSmoother, gainDb[1 - current], previousCount, blockMin);
+        if (previousUnusable)
+            localSmoother.state = 0.0f;
+        mixChunk (previousStart, previousCount, 1 - current);
+    }
 
     first.storeInto (crossover[0], crossover[2]);
     second.storeInto (crossover[1], crossover[3]);
