@@ -17,17 +17,12 @@ TAMO_DSP_INLINE float squareRoot (float x) noexcept
 #endif
 }
 
-/** Per sample: both crossover sections as four-lane steps, and the detector, which follows the
-    power of the high band (levels stay in the power domain: no square root is needed; in peak mode
-    the followed magnitude is squared). A mono chunk runs its one channel in both lanes. */
-template <bool stereo, bool rms>
-TAMO_DSP_INLINE void splitAndDetectSample (const float* left, const float* right, int i, CrossoverStage& first,
-                                           CrossoverStage& second, Ballistics& detector, float* bands,
-                                           float* power) noexcept
+/** Stores one sample's bands and follows the power of its high band with the detector (levels
+    stay in the power domain: no square root is needed; in peak mode the followed magnitude is
+    squared). */
+template <bool rms>
+TAMO_DSP_INLINE void detectSample (Float4 split, int i, Ballistics& detector, float* bands, float* power) noexcept
 {
-    const float xl = left[i];
-    const float xr = stereo ? right[i] : xl;
-    const Float4 split = second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
     split.store (bands + 4 * i);
     const Float4 squares = split * split;
     if (rms)
@@ -38,6 +33,18 @@ TAMO_DSP_INLINE void splitAndDetectSample (const float* left, const float* right
         const float peak = detector.process (squareRoot (high));
         power[i] = peak * peak;
     }
+}
+
+/** Per sample: both crossover sections as four-lane steps, and the detector. A mono chunk runs its
+    one channel in both lanes. */
+template <bool stereo, bool rms>
+TAMO_DSP_INLINE void splitAndDetectSample (const float* left, const float* right, int i, CrossoverStage& first,
+                                           CrossoverStage& second, Ballistics& detector, float* bands,
+                                           float* power) noexcept
+{
+    const float xl = left[i];
+    const float xr = stereo ? right[i] : xl;
+    detectSample<rms> (second.tick (first.tick (Float4::make (xl, xr, xl, xr))), i, detector, bands, power);
 }
 
 TAMO_DSP_INLINE void smoothSample (Ballistics& smoother, float* gainDb, int i, float& blockMin) noexcept
@@ -160,21 +167,6 @@ private:
     /** The first section's outputs of the last lag steps, oldest first. */
     Float4 pending[lag] = {};
 };
-
-template <bool rms>
-TAMO_DSP_INLINE void detectSample (Float4 split, int i, Ballistics& detector, float* bands, float* power) noexcept
-{
-    split.store (bands + 4 * i);
-    const Float4 squares = split * split;
-    if (rms)
-        power[i] = detector.process (0.5f * (squares.lane2() + squares.lane3()));
-    else
-    {
-        const float high = squares.lane2() > squares.lane3() ? squares.lane2() : squares.lane3();
-        const float peak = detector.process (squareRoot (high));
-        power[i] = peak * peak;
-    }
-}
 
 /** As below, with the pipelined crossover: n + 2 steps for n samples, the first two and the last
     two partial. */
