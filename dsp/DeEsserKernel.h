@@ -32,6 +32,10 @@ struct DeEsserKernel
     /** Smoothed gains in dB [0 .. rounded) to factors; below the gain floor a factor is 0 (rounded as
         above). */
     void (*factors) (const GainLawSettings&, const float* gainDb, float* gain, int rounded) noexcept;
+
+    /** For the meters: the largest magnitude of n samples, and the sum of their squares (each
+        square in float, the sum in double). A NaN makes the sum NaN. */
+    void (*sumLevels) (const float* samples, int n, float& peak, double& sumOfSquares) noexcept;
 };
 
 extern const DeEsserKernel sse2Kernel;

@@ -328,5 +328,74 @@ void factors (const GainLawSettings& law, const float* gainDb, float* gain, int 
     factorsIn<GainLanes> (law, gainDb, gain, rounded);
 }
 
-const DeEsserKernel kernel = { &splitDetectSmooth, &targetsDb, &factors };
+void sumLevels (const float* samples, int n, float& peak, double& sumOfSquares) noexcept
+{
+    float largest = 0.0f;
+    double sum = 0.0;
+    int i = 0;
+#if defined(__AVX2__)
+    // Eight magnitudes at a time, and four double accumulators over sixteen samples: a double add
+    // takes a few cycles, so fewer accumulators would leave the loop waiting on them.
+    const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 peak8 = _mm256_setzero_ps();
+    __m256d sums[4] = { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+    const auto add = [&] (int at, int accumulator)
+    {
+        const __m256 x = _mm256_loadu_ps (samples + at);
+        peak8 = _mm256_max_ps (peak8, _mm256_and_ps (x, signMask));
+        const __m256 squares = _mm256_mul_ps (x, x);
+        sums[accumulator] = _mm256_add_pd (sums[accumulator], _mm256_cvtps_pd (_mm256_castps256_ps128 (squares)));
+        sums[accumulator + 1] =
+            _mm256_add_pd (sums[accumulator + 1], _mm256_cvtps_pd (_mm256_extractf128_ps (squares, 1)));
+    };
+    for (; i + 16 <= n; i += 16)
+    {
+        add (i, 0);
+        add (i + 8, 2);
+    }
+    for (; i + 8 <= n; i += 8)
+        add (i, 0);
+    const __m128 peak4 = _mm_max_ps (_mm256_castps256_ps128 (peak8), _mm256_extractf128_ps (peak8, 1));
+    const __m256d sum4 = _mm256_add_pd (_mm256_add_pd (sums[0], sums[1]), _mm256_add_pd (sums[2], sums[3]));
+    const __m128d sum2 = _mm_add_pd (_mm256_castpd256_pd128 (sum4), _mm256_extractf128_pd (sum4, 1));
+#elif TAMO_DSP_SSE2
+    // Four magnitudes at a time, and eight double accumulators over sixteen samples (as above).
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 peak4 = _mm_setzero_ps();
+    __m128d sums[8];
+    for (auto& partial : sums)
+        partial = _mm_setzero_pd();
+    const auto add = [&] (int at, int accumulator)
+    {
+        const __m128 x = _mm_loadu_ps (samples + at);
+        peak4 = _mm_max_ps (peak4, _mm_and_ps (x, signMask));
+        const __m128 squares = _mm_mul_ps (x, x);
+        sums[accumulator] = _mm_add_pd (sums[accumulator], _mm_cvtps_pd (squares));
+        sums[accumulator + 1] = _mm_add_pd (sums[accumulator + 1], _mm_cvtps_pd (_mm_movehl_ps (squares, squares)));
+    };
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 4; ++k)
+            add (i + 4 * k, 2 * k);
+    for (; i + 4 <= n; i += 4)
+        add (i, 0);
+    const __m128d sum2 = _mm_add_pd (_mm_add_pd (_mm_add_pd (sums[0], sums[1]), _mm_add_pd (sums[2], sums[3])),
+                                     _mm_add_pd (_mm_add_pd (sums[4], sums[5]), _mm_add_pd (sums[6], sums[7])));
+#endif
+#if TAMO_DSP_SSE2
+    const __m128 peak2 = _mm_max_ps (peak4, _mm_movehl_ps (peak4, peak4));
+    largest = _mm_cvtss_f32 (_mm_max_ss (peak2, _mm_shuffle_ps (peak2, peak2, _MM_SHUFFLE (1, 1, 1, 1))));
+    sum = _mm_cvtsd_f64 (_mm_add_sd (sum2, _mm_unpackhi_pd (sum2, sum2)));
+#endif
+    for (; i < n; ++i)
+    {
+        const float x = samples[i];
+        const float magnitude = x < 0.0f ? -x : x;
+        largest = magnitude > largest ? magnitude : largest;
+        sum += (double) (x * x);
+    }
+    peak = largest;
+    sumOfSquares = sum;
+}
+
+const DeEsserKernel kernel = { &splitDetectSmooth, &targetsDb, &factors, &sumLevels };
 } // namespace tamo::dsp::TAMO_DSP_KERNEL_ISA

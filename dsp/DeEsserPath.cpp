@@ -208,7 +208,7 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
 {
     // Without denormals a decaying state reaches 0 (and costs no more on the way).
     const juce::ScopedNoDenormals noDenormals;
-    inputMeter.update (buffer);
+    inputMeter.update (buffer, *kernel);
     if (! bypassFader.restsOnProcessed (settings.bypassed))
         bypassFader.captureDry (buffer);
 
@@ -236,7 +236,7 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
         blockMin = stereo ? runSignalPath<true> (left, right, numSamples, blockLaw)
                           : runSignalPath<false> (left, left, numSamples, blockLaw);
 
-    outputMeter.update (buffer);
+    outputMeter.update (buffer, *kernel);
     bypassFader.mixIn (buffer, settings.bypassed);
     return blockMin;
 }
