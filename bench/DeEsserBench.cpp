@@ -49,6 +49,7 @@ void runOver (benchmark::State& state, int material, int blockSize, Process&& pr
     const auto source = makeMaterial (material);
     juce::AudioBuffer<float> block (2, blockSize);
     int position = 0;
+    const juce::ScopedNoDenormals noDenormals; // as the processor base runs the path
     for (auto _ : state)
     {
         if (position + blockSize > source.getNumSamples())

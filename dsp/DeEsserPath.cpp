@@ -93,6 +93,34 @@ void clearPadding (float* values, int n) noexcept
         values[i] = 0.0f;
 }
 
+/** Flushes denormals to 0 for its lifetime; when the caller has done so already (the processor
+    base does), it only reads the control register. */
+class DenormalsOff
+{
+public:
+#if TAMO_DSP_SSE2
+    DenormalsOff() noexcept
+        : before (_mm_getcsr())
+    {
+        if ((before & flushBits) != flushBits)
+            _mm_setcsr (before | flushBits);
+    }
+    ~DenormalsOff()
+    {
+        if ((before & flushBits) != flushBits)
+            _mm_setcsr (before);
+    }
+
+private:
+    static constexpr unsigned int flushBits = 0x8040; // flush to zero, denormals are zero
+    const unsigned int before;
+#else
+private:
+    const juce::ScopedNoDenormals noDenormals;
+#endif
+    JUCE_DECLARE_NON_COPYABLE (DenormalsOff)
+};
+
 /** True when every sample is 0. */
 bool isSilent (const float* x, int n) noexcept
 {
@@ -207,8 +235,9 @@ bool DeEsserPath::atRest() const noexcept
 float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
 {
     // Without denormals a decaying state reaches 0 (and costs no more on the way).
-    const juce::ScopedNoDenormals noDenormals;
-    inputMeter.update (buffer, *kernel);
+    const DenormalsOff denormalsOff;
+    // The input meter has seen every sample: only a block beyond the input limit needs a closer look.
+    const bool mayHoldUnusableInput = ! (inputMeter.update (buffer, *kernel) <= inputLimitAmplitude);
     if (! bypassFader.restsOnProcessed (settings.bypassed))
         bypassFader.captureDry (buffer);
 
@@ -233,8 +262,8 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
             listenRamp.getNextValue();
     }
     else
-        blockMin = stereo ? runSignalPath<true> (left, right, numSamples, blockLaw)
-                          : runSignalPath<false> (left, left, numSamples, blockLaw);
+        blockMin = stereo ? runSignalPath<true> (left, right, numSamples, blockLaw, mayHoldUnusableInput)
+                          : runSignalPath<false> (left, left, numSamples, blockLaw, mayHoldUnusableInput);
 
     outputMeter.update (buffer, *kernel);
     bypassFader.mixIn (buffer, settings.bypassed);
@@ -249,7 +278,8 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
     that limit, every state starts again from 0, so the chunk's output is all that such input
     spoils. State lives in locals for the block (the sample pointers could alias members). */
 template <bool stereo>
-float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, const GainLawSettings& law) noexcept
+float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, const GainLawSettings& law,
+                                  bool mayHoldUnusableInput) noexcept
 {
     alignas (16) float bands[2][chunkSize * 4];
     alignas (16) float power[chunkSize];
@@ -283,7 +313,8 @@ float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, con
         const bool last = start + n >= numSamples;
         float* const l = left + start;
         float* const r = right + start;
-        const bool unusable = holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n));
+        const bool unusable =
+            mayHoldUnusableInput && (holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n)));
         if (unusable) // rare: limit the chunk's input in place (the output overwrites it anyway)
         {
             limitInPlace (l, n);

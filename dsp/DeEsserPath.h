@@ -85,7 +85,8 @@ public:
 
 private:
     template <bool stereo>
-    float runSignalPath (float* left, float* right, int numSamples, const GainLawSettings& law) noexcept;
+    float runSignalPath (float* left, float* right, int numSamples, const GainLawSettings& law,
+                         bool mayHoldUnusableInput) noexcept;
 
     /** True when every state is 0: silent input then leaves it so and gives silence. */
     bool atRest() const noexcept;

@@ -4,6 +4,7 @@
 #include "dsp/DeEsserKernel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tamo::dsp
 {
@@ -41,22 +42,28 @@ LevelMeterState::BlockLevels LevelMeterState::measureFinite (const float* sample
     return { peakValue, (float) std::sqrt (sum / (double) numSamples) };
 }
 
-void LevelMeterState::update (const juce::AudioBuffer<float>& buffer) noexcept { update (buffer, sse2Kernel); }
+float LevelMeterState::update (const juce::AudioBuffer<float>& buffer) noexcept { return update (buffer, sse2Kernel); }
 
-void LevelMeterState::update (const juce::AudioBuffer<float>& buffer, const DeEsserKernel& kernel) noexcept
+float LevelMeterState::update (const juce::AudioBuffer<float>& buffer, const DeEsserKernel& kernel) noexcept
 {
+    float largest = 0.0f;
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);
     const bool cleared = buffer.hasBeenCleared();
 
     for (int c = 0; c < channels; ++c)
     {
         auto levels = cleared ? BlockLevels{} : measure (buffer.getReadPointer (c), buffer.getNumSamples(), kernel);
+        largest = juce::jmax (largest, levels.peak);
         if (! std::isfinite (levels.peak) || ! std::isfinite (levels.rms)) // rare: NaN, infinity or overflow
+        {
             levels = measureFinite (buffer.getReadPointer (c), buffer.getNumSamples());
+            largest = std::numeric_limits<float>::infinity();
+        }
         raiseToMaximum (peak[c], levels.peak);
         raiseToMaximum (rms[c], levels.rms);
         if (levels.peak > 1.0f)
             clip.store (true, std::memory_order_release);
     }
+    return largest;
 }
 } // namespace tamo::dsp

@@ -20,9 +20,10 @@ struct LevelMeterState
     std::atomic<bool> clip{ false };
 
     /** Audio thread: meters channels 0 and 1 (as far as present) of one block, with the passes of
-        the given kernel (SSE2 unless named). */
-    void update (const juce::AudioBuffer<float>& buffer) noexcept;
-    void update (const juce::AudioBuffer<float>& buffer, const DeEsserKernel& kernel) noexcept;
+        the given kernel (SSE2 unless named). Returns the largest magnitude it saw, infinity when a
+        sample was not finite. */
+    float update (const juce::AudioBuffer<float>& buffer) noexcept;
+    float update (const juce::AudioBuffer<float>& buffer, const DeEsserKernel& kernel) noexcept;
 
     struct BlockLevels
     {
