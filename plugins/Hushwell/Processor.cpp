@@ -100,12 +100,11 @@ Processor::Processor()
 
 Processor::~Processor() = default;
 
-std::atomic<float>* Processor::rawValue (const char* id)
+core::PlainValue Processor::rawValue (const char* id)
 {
-    // A missing id reads a constant 0 rather than failing.
-    static std::atomic<float> missing{ 0.0f };
-    auto* value = stateManager.apvts.getRawParameterValue (id);
-    return value != nullptr ? value : &missing;
+    // The parameter's own value, not the value tree's copy: a host's change stored on the audio
+    // thread counts from the next block, before the message thread tells the tree. A missing id reads 0.
+    return core::PlainValue (stateManager.apvts.getParameter (id));
 }
 
 void Processor::prepareCrossover (double sampleRate) { signalPath.prepareCrossover (sampleRate); }
@@ -120,8 +119,8 @@ void Processor::setSplitFrequency (float hz) { signalPath.setSplitFrequency (hz)
 void Processor::prepareDsp (double sampleRate, int subBlockLimit)
 {
     dsp::DeEsserPath::Settings initial;
-    initial.splitHz = freqValue->load();
-    initial.listen = listenValue->load() > 0.5f;
+    initial.splitHz = freqValue.load();
+    initial.listen = listenValue.load() > 0.5f;
     initial.bypassed = bypassParameter != nullptr && bypassParameter->get();
     signalPath.prepare (sampleRate, subBlockLimit, initial);
 
@@ -131,17 +130,17 @@ void Processor::prepareDsp (double sampleRate, int subBlockLimit)
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
-    thresholdDb = thresholdValue->load (std::memory_order_relaxed);
+    thresholdDb = thresholdValue.load (std::memory_order_relaxed);
     ratio = fixedRatio;
     kneeDb = fixedKneeDb;
 
     dsp::DeEsserPath::Settings settings;
-    settings.splitHz = freqValue->load (std::memory_order_relaxed);
+    settings.splitHz = freqValue.load (std::memory_order_relaxed);
     settings.thresholdDb = thresholdDb;
-    settings.rangeDb = rangeValue->load (std::memory_order_relaxed);
+    settings.rangeDb = rangeValue.load (std::memory_order_relaxed);
     settings.ratio = ratio;
     settings.kneeDb = kneeDb;
-    settings.listen = listenValue->load (std::memory_order_relaxed) > 0.5f;
+    settings.listen = listenValue.load (std::memory_order_relaxed) > 0.5f;
     settings.bypassed = bypassParameter != nullptr && bypassParameter->get();
 
     const float blockMin = signalPath.process (buffer, settings);

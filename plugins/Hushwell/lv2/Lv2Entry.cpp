@@ -8,6 +8,7 @@
 //   passes the wrapper's own on;
 // - the UI reports parameter changes made in the editor to the host through those ports, and the
 //   editor's gestures through ui:touch.
+#include "core/ProcessorBase.h"
 #include "plugins/Hushwell/CreatedProcessorCapture.h"
 #include "plugins/Hushwell/lv2/GestureForwarder.h"
 #include "plugins/Hushwell/lv2/Lv2HostOffer.h"
@@ -47,14 +48,15 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
         auto* handle = wrapper.instantiate (descriptor, sampleRate, bundlePath, offer.get());
         if (handle == nullptr)
             return nullptr;
-        if (capture.get() == nullptr)
+        auto* processor = dynamic_cast<core::ProcessorBase*> (capture.get());
+        if (processor == nullptr)
         {
             wrapper.cleanup (handle);
             return nullptr;
         }
         try
         {
-            return new Instance (wrapper, handle, *capture.get(), *map);
+            return new Instance (wrapper, handle, *processor, *map);
         }
         catch (...)
         {
@@ -70,21 +72,11 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
 
 void connectPort (LV2_Handle handle, uint32_t port, void* data) { instanceOf (handle).connect (port, data); }
 
-void activate (LV2_Handle handle)
-{
-    auto& instance = instanceOf (handle);
-    if (instance.wrapperDescriptor().activate != nullptr)
-        instance.wrapperDescriptor().activate (instance.wrapperHandle());
-}
+void activate (LV2_Handle handle) { instanceOf (handle).activate(); }
 
 void run (LV2_Handle handle, uint32_t frames) { instanceOf (handle).run (frames); }
 
-void deactivate (LV2_Handle handle)
-{
-    auto& instance = instanceOf (handle);
-    if (instance.wrapperDescriptor().deactivate != nullptr)
-        instance.wrapperDescriptor().deactivate (instance.wrapperHandle());
-}
+void deactivate (LV2_Handle handle) { instanceOf (handle).deactivate(); }
 
 void cleanup (LV2_Handle handle)
 {
@@ -103,6 +95,9 @@ const LV2_State_Interface& wrapperState()
 LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
                             const LV2_Feature* const* features)
 {
+    // The values the host's ports set since the message thread last looked are in the parameters
+    // but not yet in the tree the state is written from.
+    instanceOf (handle).parameterPorts().changes().deliver();
     return wrapperState().save (instanceOf (handle).wrapperHandle(), store, state, flags, features);
 }
 
