@@ -22,7 +22,9 @@
 # Usage (on a display, see tests/chrome/run_with_display.sh):
 #   ardour_gui.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <screenshot folder> [runs]
 # The number of runs may also come as HUSHWELL_ARDOUR_GUI_RUNS (default 1); with
-# HUSHWELL_ARDOUR_GUI_TYPING_ONLY set a run ends after the typing, with
+# HUSHWELL_ARDOUR_GUI_TYPING_ONLY set a run ends after the typing, with HUSHWELL_ARDOUR_GUI_SIZES set
+# a run opens each plug-in's window at a saved 150 %, picks the settings menu's 100 % there and
+# checks that the window shrinks (then quits), with
 # HUSHWELL_ARDOUR_GUI_WITHOUT_PLUGIN set the session holds no Hushwell and only the sequence runs,
 # with HUSHWELL_ARDOUR_GDB set Ardour runs under gdb, which writes every thread's stack into the
 # kept log on a crash. A crash otherwise leaves a core, whose stacks are kept beside the log.
@@ -298,6 +300,42 @@ typing_in_panels() {
     alive "typing into the chips"
 }
 
+# "width height" of a window.
+size_of_window() { xwininfo -id "$1" | awk '/^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w, h }'; }
+# Each plug-in's window opened at a saved 150 % (the size saved for the user), then the settings menu's 100 % picked with the
+# pointer (at 100 % its button is centred at 524, 25 of the view, the item at 560, 227): the view
+# and the window shrink by the view's difference, 280 by 240 pixels.
+sizes_in_windows() {
+    osc /access_action Common/show-mixer
+    sleep 2
+    for format in LV2 VST3; do
+        entry="$lv2_entry"
+        [ "$format" = VST3 ] && entry="$vst3_entry"
+        # The size is saved per user: the first window's 100 % came after the start.
+        printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
+        xdotool mousemove $entry click --repeat 2 --delay 80 1
+        opened="$(window "Hushwell .*\\[$format\\]" 20)" || { alive "opening the $format's window"; return 1; }
+        # Right of the mixer strip, whose entries stay free.
+        xdotool windowmove "$opened" 700 20
+        sleep 1.5
+        shot "ardour-sizes-$format-150"
+        set -- $(size_of_window "$opened"); before_w=$1; before_h=$2
+        set -- $(corner "$opened"); x=$1; y=$(($2 + 34))
+        click $((x + 786)) $((y + 37)); sleep 0.8
+        click $((x + 840)) $((y + 342)); sleep 2
+        shot "ardour-sizes-$format-150-to-100"
+        set -- $(size_of_window "$opened")
+        if [ "$1" -eq $((before_w - 280)) ] && [ "$2" -eq $((before_h - 240)) ]; then
+            echo "ok: the $format's window opened at 150 % (${before_w}x$before_h) shrinks to 100 % ($1x$2)"
+        else
+            echo "FAIL: the $format's window opened at 150 % (${before_w}x$before_h) is $1x$2 at 100 %, not $((before_w - 280))x$((before_h - 240))"
+            typing_failures=$((typing_failures + 1))
+        fi
+        alive "choosing a size in the $format's window" || return 1
+        xdotool windowmove "$opened" 700 660
+    done
+}
+
 # Export, both deactivated, export again, both reactivated, save, quit; reopen, quit.
 user_sequence() {
     export_session export-1 || { alive "the first export" && outcome="hang: the first export"; return; }
@@ -367,8 +405,18 @@ EOF
     sed -i 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1"/>|' "$session/t.ardour"
 
     outcome=""; failures_before=$typing_failures
+    if [ -n "${HUSHWELL_ARDOUR_GUI_SIZES:-}" ]; then
+        mkdir -p "$APPDATA/Tamo Audio/Hushwell"
+        printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
+    fi
     if ! start_ardour; then
         outcome="hang: Ardour's window did not come"
+    elif [ -n "${HUSHWELL_ARDOUR_GUI_SIZES:-}" ]; then
+        if ! sizes_in_windows; then
+            [ -n "$outcome" ] || outcome="hang: a plug-in window did not open"
+        else
+            quit_ardour || outcome="crash or hang: quitting ended with status $?"
+        fi
     elif [ "$formats" = none ]; then
         user_sequence
     elif ! typing_in_panels; then
@@ -394,6 +442,6 @@ EOF
 done
 
 printf '%s' "$summary"
-echo "$runs runs: $crashes crashes, $hangs hangs, $typing_failures failed typing checks"
+echo "$runs runs: $crashes crashes, $hangs hangs, $typing_failures failed typing or size checks"
 [ "$crashes" -eq 0 ] && [ "$hangs" -eq 0 ] && [ "$typing_failures" -eq 0 ] || exit 1
 echo "all passed"
