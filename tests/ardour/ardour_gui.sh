@@ -23,8 +23,8 @@
 #   ardour_gui.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <screenshot folder> [runs]
 # The number of runs may also come as HUSHWELL_ARDOUR_GUI_RUNS (default 1); with
 # HUSHWELL_ARDOUR_GUI_TYPING_ONLY set a run ends after the typing, with HUSHWELL_ARDOUR_GUI_SIZES set
-# a run opens each plug-in's window at a saved 150 %, picks the settings menu's 100 % there and
-# checks that the window shrinks (then quits), with
+# a run opens each plug-in's window at a saved 150 %, picks the settings menu's 100 %, 200 % and
+# 100 % there and checks that the window takes each size (then quits), with
 # HUSHWELL_ARDOUR_GUI_WITHOUT_PLUGIN set the session holds no Hushwell and only the sequence runs,
 # with HUSHWELL_ARDOUR_GDB set Ardour runs under gdb, which writes every thread's stack into the
 # kept log on a crash. A crash otherwise leaves a core, whose stacks are kept beside the log.
@@ -302,9 +302,32 @@ typing_in_panels() {
 
 # "width height" of a window.
 size_of_window() { xwininfo -id "$1" | awk '/^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w, h }'; }
-# Each plug-in's window opened at a saved 150 % (the size saved for the user), then the settings menu's 100 % picked with the
-# pointer (at 100 % its button is centred at 524, 25 of the view, the item at 560, 227): the view
-# and the window shrink by the view's difference, 280 by 240 pixels.
+# Picks a size in the settings menu of the plug-in's view at x, y, now at the scale $1 (at 100 % the
+# button is centred at 524, 25 of the view; the items at x 560, y 227 (100 %), 249, 271, 293 (200 %)),
+# and checks that the window has changed by the view's change, from $3 by $4 pixels.
+pick_size() {
+    from="$1"; to="$2"; before_w="$3"; before_h="$4"
+    item_y=227; [ "$to" = 2 ] && item_y=293
+    click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 524 * s }'))) $((y + $(awk -v s="$from" 'BEGIN { printf "%d", 25 * s }')))
+    sleep 0.8
+    click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 560 * s }'))) \
+        $((y + $(awk -v s="$from" -v i="$item_y" 'BEGIN { printf "%d", i * s + 2 }')))
+    sleep 2
+    shot "ardour-sizes-$format-$(awk -v s="$from" 'BEGIN { print s * 100 }')-to-$(awk -v s="$to" 'BEGIN { print s * 100 }')"
+    want_w=$(awk -v w="$before_w" -v a="$from" -v b="$to" 'BEGIN { printf "%d", w + 560 * (b - a) }')
+    want_h=$(awk -v h="$before_h" -v a="$from" -v b="$to" 'BEGIN { printf "%d", h + 480 * (b - a) }')
+    set -- $(size_of_window "$opened")
+    if [ "$1" -eq "$want_w" ] && [ "$2" -eq "$want_h" ]; then
+        echo "ok: the $format's window at $(awk -v s="$from" 'BEGIN { print s * 100 }') % (${before_w}x$before_h) takes $(awk -v s="$to" 'BEGIN { print s * 100 }') % ($1x$2)"
+    else
+        echo "FAIL: the $format's window at $(awk -v s="$from" 'BEGIN { print s * 100 }') % (${before_w}x$before_h) is $1x$2 at $(awk -v s="$to" 'BEGIN { print s * 100 }') %, not ${want_w}x$want_h"
+        typing_failures=$((typing_failures + 1))
+    fi
+    width=$1; height=$2
+}
+# Each plug-in's window opened at a saved 150 % (the size saved for the user), then the settings
+# menu's 100 %, 200 % and 100 % again, picked with the pointer: the window changes by the view's
+# change each time (280 by 240 pixels from 150 % to 100 %).
 sizes_in_windows() {
     osc /access_action Common/show-mixer
     sleep 2
@@ -315,24 +338,18 @@ sizes_in_windows() {
         printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
         xdotool mousemove $entry click --repeat 2 --delay 80 1
         opened="$(window "Hushwell .*\\[$format\\]" 20)" || { alive "opening the $format's window"; return 1; }
-        # Right of the mixer strip, whose entries stay free.
-        xdotool windowmove "$opened" 700 20
+        xdotool windowmove "$opened" 20 20
         sleep 1.5
         shot "ardour-sizes-$format-150"
-        set -- $(size_of_window "$opened"); before_w=$1; before_h=$2
+        set -- $(size_of_window "$opened"); width=$1; height=$2
         set -- $(corner "$opened"); x=$1; y=$(($2 + 34))
-        click $((x + 786)) $((y + 37)); sleep 0.8
-        click $((x + 840)) $((y + 342)); sleep 2
-        shot "ardour-sizes-$format-150-to-100"
-        set -- $(size_of_window "$opened")
-        if [ "$1" -eq $((before_w - 280)) ] && [ "$2" -eq $((before_h - 240)) ]; then
-            echo "ok: the $format's window opened at 150 % (${before_w}x$before_h) shrinks to 100 % ($1x$2)"
-        else
-            echo "FAIL: the $format's window opened at 150 % (${before_w}x$before_h) is $1x$2 at 100 %, not $((before_w - 280))x$((before_h - 240))"
-            typing_failures=$((typing_failures + 1))
-        fi
-        alive "choosing a size in the $format's window" || return 1
+        pick_size 1.5 1 "$width" "$height"
+        pick_size 1 2 "$width" "$height"
+        pick_size 2 1 "$width" "$height"
+        alive "choosing sizes in the $format's window" || return 1
+        # Out of the way of the mixer strip's entries.
         xdotool windowmove "$opened" 700 660
+        sleep 0.5
     done
 }
 
