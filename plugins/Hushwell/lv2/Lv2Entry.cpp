@@ -144,6 +144,9 @@ public:
         {
         }
 
+        SizeRequests (const SizeRequests&) = delete; // the wrapper holds forWrapper, which points here
+        SizeRequests& operator= (const SizeRequests&) = delete;
+
         static int request (LV2UI_Feature_Handle handle, int width, int height)
         {
             auto& requests = *static_cast<SizeRequests*> (handle);
