@@ -309,7 +309,9 @@ pick_size() {
     from="$1"; to="$2"; before_w="$3"; before_h="$4"
     item_y=227; [ "$to" = 2 ] && item_y=293
     click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 524 * s }'))) $((y + $(awk -v s="$from" 'BEGIN { printf "%d", 25 * s }')))
-    sleep 0.8
+    # The menu at 200 % takes longer to come than the chips' fields: a second, and a screenshot.
+    sleep 1
+    shot "ardour-sizes-$format-$(awk -v s="$from" 'BEGIN { print s * 100 }')-menu"
     click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 560 * s }'))) \
         $((y + $(awk -v s="$from" -v i="$item_y" 'BEGIN { printf "%d", i * s + 2 }')))
     sleep 2
