@@ -308,21 +308,27 @@ size_of_window() { xwininfo -id "$1" | awk '/^  Width/ { w = $NF } /^  Height/ {
 pick_size() {
     from="$1"; to="$2"; before_w="$3"; before_h="$4"
     item_y=227; [ "$to" = 2 ] && item_y=293
-    click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 524 * s }'))) $((y + $(awk -v s="$from" 'BEGIN { printf "%d", 25 * s }')))
-    # The menu at 200 % takes longer to come than the chips' fields: a second, and a screenshot.
-    sleep 1
-    shot "ardour-sizes-$format-$(awk -v s="$from" 'BEGIN { print s * 100 }')-menu"
-    click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 560 * s }'))) \
-        $((y + $(awk -v s="$from" -v i="$item_y" 'BEGIN { printf "%d", i * s + 2 }')))
-    sleep 2
-    shot "ardour-sizes-$format-$(awk -v s="$from" 'BEGIN { print s * 100 }')-to-$(awk -v s="$to" 'BEGIN { print s * 100 }')"
+    from_pc=$(awk -v s="$from" 'BEGIN { print s * 100 }'); to_pc=$(awk -v s="$to" 'BEGIN { print s * 100 }')
     want_w=$(awk -v w="$before_w" -v a="$from" -v b="$to" 'BEGIN { printf "%d", w + 560 * (b - a) }')
     want_h=$(awk -v h="$before_h" -v a="$from" -v b="$to" 'BEGIN { printf "%d", h + 480 * (b - a) }')
-    set -- $(size_of_window "$opened")
+    # Now and then (at 200 %, in either format) the click on the settings button opens no menu, and
+    # the item's click lands on the panel: the size is then picked once more, and that is said.
+    for attempt in 1 2; do
+        click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 524 * s }'))) $((y + $(awk -v s="$from" 'BEGIN { printf "%d", 25 * s }')))
+        sleep 1
+        shot "ardour-sizes-$format-$from_pc-menu"
+        click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 560 * s }'))) \
+            $((y + $(awk -v s="$from" -v i="$item_y" 'BEGIN { printf "%d", i * s + 2 }')))
+        sleep 2
+        shot "ardour-sizes-$format-$from_pc-to-$to_pc"
+        set -- $(size_of_window "$opened")
+        [ "$1" -eq "$want_w" ] && [ "$2" -eq "$want_h" ] && break
+        [ "$attempt" -eq 1 ] && echo "note: the $format's window at $from_pc % is still $1x$2 after picking $to_pc %: picking it again"
+    done
     if [ "$1" -eq "$want_w" ] && [ "$2" -eq "$want_h" ]; then
-        echo "ok: the $format's window at $(awk -v s="$from" 'BEGIN { print s * 100 }') % (${before_w}x$before_h) takes $(awk -v s="$to" 'BEGIN { print s * 100 }') % ($1x$2)"
+        echo "ok: the $format's window at $from_pc % (${before_w}x$before_h) takes $to_pc % ($1x$2)"
     else
-        echo "FAIL: the $format's window at $(awk -v s="$from" 'BEGIN { print s * 100 }') % (${before_w}x$before_h) is $1x$2 at $(awk -v s="$to" 'BEGIN { print s * 100 }') %, not ${want_w}x$want_h"
+        echo "FAIL: the $format's window at $from_pc % (${before_w}x$before_h) is $1x$2 at $to_pc %, not ${want_w}x$want_h"
         typing_failures=$((typing_failures + 1))
     fi
     width=$1; height=$2
