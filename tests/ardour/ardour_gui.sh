@@ -311,8 +311,9 @@ pick_size() {
     from_pc=$(awk -v s="$from" 'BEGIN { print s * 100 }'); to_pc=$(awk -v s="$to" 'BEGIN { print s * 100 }')
     want_w=$(awk -v w="$before_w" -v a="$from" -v b="$to" 'BEGIN { printf "%d", w + 560 * (b - a) }')
     want_h=$(awk -v h="$before_h" -v a="$from" -v b="$to" 'BEGIN { printf "%d", h + 480 * (b - a) }')
-    # Now and then (seen at 100 % and 200 %, in either format) the click on the settings button opens no menu, and
-    # the item's click lands on the panel: the size is then picked once more, and that is said.
+    # Now and then (seen at 100 % and 200 %, in either format) the click on the settings button
+    # opens no menu and the item's click lands on the panel: the size is then picked once more, and
+    # that is said.
     for attempt in 1 2; do
         click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 524 * s }'))) $((y + $(awk -v s="$from" 'BEGIN { printf "%d", 25 * s }')))
         sleep 1
