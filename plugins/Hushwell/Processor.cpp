@@ -104,12 +104,11 @@ Processor::Processor()
 
 Processor::~Processor() = default;
 
-std::atomic<float>* Processor::rawValue (const char* id)
+core::PlainValue Processor::rawValue (const char* id)
 {
-    // A missing id reads a constant 0 rather than failing.
-    static std::atomic<float> missing{ 0.0f };
-    auto* value = stateManager.apvts.getRawParameterValue (id);
-    return value != nullptr ? value : &missing;
+    // The parameter's own value, not the value tree's copy: a host's change stored on the audio
+    // thread counts from the next block, before the message thread tells the tree. A missing id reads 0.
+    return core::PlainValue (stateManager.apvts.getParameter (id));
 }
 
 void Processor::prepareCrossover (double sampleRate)
@@ -145,7 +144,7 @@ void Processor::prepareDsp (double sampleRate, int subBlockLimit)
     prepareCrossover (sampleRate);
     for (auto& filter : crossover)
         filter.reset();
-    setSplitFrequency (freqValue->load());
+    setSplitFrequency (freqValue.load());
 
     detector.rmsMode = 1;
     detector.sampleRate = sampleRate;
@@ -163,7 +162,7 @@ void Processor::prepareDsp (double sampleRate, int subBlockLimit)
     gainSmoother.state = 0.0f;
 
     listenRamp.reset ((int) std::floor (rampSeconds * sampleRate));
-    listenRamp.setCurrentAndTargetValue (listenValue->load() > 0.5f ? 1.0f : 0.0f);
+    listenRamp.setCurrentAndTargetValue (listenValue.load() > 0.5f ? 1.0f : 0.0f);
 
     bypassFader.prepare (sampleRate, subBlockLimit);
     // A project reopened with the plug-in bypassed starts dry, without fading out of the processed sound.
@@ -179,12 +178,12 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     inputMeter.update (buffer);
     bypassFader.captureDry (buffer);
 
-    setSplitFrequency (freqValue->load (std::memory_order_relaxed));
-    thresholdDb = thresholdValue->load (std::memory_order_relaxed);
+    setSplitFrequency (freqValue.load (std::memory_order_relaxed));
+    thresholdDb = thresholdValue.load (std::memory_order_relaxed);
     ratio = fixedRatio;
     kneeDb = fixedKneeDb;
-    const float rangeDb = rangeValue->load (std::memory_order_relaxed);
-    listenRamp.setTargetValue (listenValue->load (std::memory_order_relaxed) > 0.5f ? 1.0f : 0.0f);
+    const float rangeDb = rangeValue.load (std::memory_order_relaxed);
+    listenRamp.setTargetValue (listenValue.load (std::memory_order_relaxed) > 0.5f ? 1.0f : 0.0f);
 
     const int numSamples = buffer.getNumSamples();
     float* left = buffer.getWritePointer (0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PlainValue.h"
 #include "core/ProcessorBase.h"
 #include "dsp/Ballistics.h"
 #include "dsp/BypassFader.h"
@@ -57,12 +58,9 @@ public:
     std::atomic<float> gainReductionDb[2] = { 0.0f, 0.0f };
 
 private:
-    std::atomic<float>* freqValue = nullptr;
-    std::atomic<float>* thresholdValue = nullptr;
-    std::atomic<float>* rangeValue = nullptr;
-    std::atomic<float>* listenValue = nullptr;
+    core::PlainValue freqValue, thresholdValue, rangeValue, listenValue;
 
-    std::atomic<float>* rawValue (const char* id);
+    core::PlainValue rawValue (const char* id);
 
     template <bool stereo>
     float runSignalPath (float* left, float* right, int numSamples, float rangeDb) noexcept;

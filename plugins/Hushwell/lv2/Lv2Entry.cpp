@@ -1,13 +1,15 @@
 // The LV2 entry points that hosts call. JUCE's LV2 wrapper is compiled with its own entries renamed
 // to juce_lv2_descriptor and juce_lv2ui_descriptor (see CMakeLists.txt); these hand out descriptors
 // that wrap the wrapper's:
-// - instantiate gets the host's options in the form the wrapper reads (Lv2HostOffer.h);
+// - instantiate gets the host's options in the form the wrapper reads, and what minimal hosts do not
+//   offer (Lv2HostOffer.h);
 // - every instance is an lv2::Instance, which adds a control port per parameter and keeps the power
 //   switch (Lv2Instance.h); the handle it gives the host is ours, so every entry that takes a handle
 //   passes the wrapper's own on;
 // - the UI reports parameter changes made in the editor to the host through those ports, and the
 //   editor's gestures through ui:touch, and keeps its window's base size equal to its size.
 #include "core/Platform.h"
+#include "core/ProcessorBase.h"
 #include "plugins/Hushwell/CreatedProcessorCapture.h"
 #include "plugins/Hushwell/lv2/GestureForwarder.h"
 #include "plugins/Hushwell/lv2/Lv2HostOffer.h"
@@ -22,6 +24,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 extern "C" const LV2_Descriptor* juce_lv2_descriptor (uint32_t index);
 extern "C" const LV2UI_Descriptor* juce_lv2ui_descriptor (uint32_t index);
@@ -37,9 +40,9 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
 {
     const auto& wrapper = *juce_lv2_descriptor (0);
     const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
+    if (map == nullptr)
+        map = &fallbackUridMap();
     const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
-    if (map == nullptr || options == nullptr)
-        return wrapper.instantiate (descriptor, sampleRate, bundlePath, features); // it says what is missing
 
     try
     {
@@ -49,14 +52,15 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
         auto* handle = wrapper.instantiate (descriptor, sampleRate, bundlePath, offer.get());
         if (handle == nullptr)
             return nullptr;
-        if (capture.get() == nullptr)
+        auto* processor = dynamic_cast<core::ProcessorBase*> (capture.get());
+        if (processor == nullptr)
         {
             wrapper.cleanup (handle);
             return nullptr;
         }
         try
         {
-            return new Instance (wrapper, handle, *capture.get(), *map);
+            return new Instance (wrapper, handle, *processor, *map);
         }
         catch (...)
         {
@@ -72,21 +76,11 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
 
 void connectPort (LV2_Handle handle, uint32_t port, void* data) { instanceOf (handle).connect (port, data); }
 
-void activate (LV2_Handle handle)
-{
-    auto& instance = instanceOf (handle);
-    if (instance.wrapperDescriptor().activate != nullptr)
-        instance.wrapperDescriptor().activate (instance.wrapperHandle());
-}
+void activate (LV2_Handle handle) { instanceOf (handle).activate(); }
 
 void run (LV2_Handle handle, uint32_t frames) { instanceOf (handle).run (frames); }
 
-void deactivate (LV2_Handle handle)
-{
-    auto& instance = instanceOf (handle);
-    if (instance.wrapperDescriptor().deactivate != nullptr)
-        instance.wrapperDescriptor().deactivate (instance.wrapperHandle());
-}
+void deactivate (LV2_Handle handle) { instanceOf (handle).deactivate(); }
 
 void cleanup (LV2_Handle handle)
 {
@@ -105,6 +99,9 @@ const LV2_State_Interface& wrapperState()
 LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
                             const LV2_Feature* const* features)
 {
+    // The values the host's ports set since the message thread last looked are in the parameters
+    // but not yet in the tree the state is written from.
+    instanceOf (handle).parameterPorts().changes().deliver();
     return wrapperState().save (instanceOf (handle).wrapperHandle(), store, state, flags, features);
 }
 
@@ -257,15 +254,21 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* plug
         return nullptr;
     try
     {
-        const ReplacedFeature withInstance (features, LV2_INSTANCE_ACCESS_URI, instanceOf (instance).wrapperHandle());
         std::unique_ptr<UiInstance::SizeRequests> sizeRequests;
         if (const auto* hostResize = static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize));
             hostResize != nullptr && hostResize->ui_resize != nullptr)
             sizeRequests = std::make_unique<UiInstance::SizeRequests> (hostResize);
-        const ReplacedFeature forWrapper (withInstance.get(), LV2_UI__resize,
-                                          sizeRequests != nullptr ? &sizeRequests->forWrapper : nullptr);
+        void* const wrapperInstance = instanceOf (instance).wrapperHandle();
+        std::optional<ReplacedFeature> forWrapper;
+        if (sizeRequests != nullptr)
+            forWrapper.emplace (features, std::initializer_list<ReplacedFeature::Entry>{
+                                              { LV2_INSTANCE_ACCESS_URI, wrapperInstance },
+                                              { LV2_UI__resize, &sizeRequests->forWrapper } });
+        else
+            forWrapper.emplace (features, std::initializer_list<ReplacedFeature::Entry>{
+                                              { LV2_INSTANCE_ACCESS_URI, wrapperInstance } });
         auto* wrapperUi = wrapperUiDescriptor().instantiate (descriptor, pluginUri, bundlePath, write, controller,
-                                                             widget, forWrapper.get());
+                                                             widget, forWrapper->get());
         if (wrapperUi == nullptr)
             return nullptr;
         try

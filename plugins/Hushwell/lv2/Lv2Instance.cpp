@@ -1,5 +1,7 @@
 #include "plugins/Hushwell/lv2/Lv2Instance.h"
 
+#include "core/ProcessorBase.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/patch/patch.h>
 
@@ -19,13 +21,18 @@ std::uint32_t audioPorts (const juce::AudioProcessor& processor)
 } // namespace
 
 Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstanceToUse,
-                    juce::AudioProcessor& processorToUse, const LV2_URID_Map& map)
+                    core::ProcessorBase& processorToUse, const LV2_URID_Map& map)
     : wrapper (wrapperToUse)
     , wrapperInstance (wrapperInstanceToUse)
     , processor (processorToUse)
+    , base (processorToUse)
     , bypass (processor.getBypassParameter())
+    , bypassIndex (bypass != nullptr ? bypass->getParameterIndex() : -1)
     , bridge (processor)
+    , sequenceInPort (audioPorts (processor))
     , sequenceOutPort (audioPorts (processor) + 1)
+    , latencyPort (audioPorts (processor) + 2)
+    , freeWheelingPort (audioPorts (processor) + 3)
     , enabledPort (audioPorts (processor) + 4)
     , parameterPortBase (audioPorts (processor) + 5)
     , atomObject (map.map (map.handle, LV2_ATOM__Object))
@@ -34,6 +41,22 @@ Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstan
 {
     // The wrapper reads lv2:enabled from here; the host's port is read by followHostEnable().
     wrapper.connect_port (wrapperInstance, enabledPort, &enabledForWrapper);
+    emptyInput.atom.type = map.map (map.handle, LV2_ATOM__Sequence);
+    emptyInput.atom.size = sizeof (LV2_Atom_Sequence_Body);
+    for (const auto port : { sequenceInPort, sequenceOutPort, latencyPort, freeWheelingPort })
+        connectSubstitute (port);
+}
+
+void Instance::connectSubstitute (std::uint32_t port) noexcept
+{
+    if (port == sequenceInPort)
+        wrapper.connect_port (wrapperInstance, port, &emptyInput);
+    else if (port == sequenceOutPort)
+        wrapper.connect_port (wrapperInstance, port, scratchOutput.data());
+    else if (port == latencyPort)
+        wrapper.connect_port (wrapperInstance, port, &scratchLatency);
+    else if (port == freeWheelingPort)
+        wrapper.connect_port (wrapperInstance, port, &freeWheelingOff);
 }
 
 void Instance::connect (std::uint32_t port, void* data) noexcept
@@ -50,14 +73,42 @@ void Instance::connect (std::uint32_t port, void* data) noexcept
     }
     if (port == sequenceOutPort)
         output = static_cast<LV2_Atom_Sequence*> (data);
-    wrapper.connect_port (wrapperInstance, port, data);
+    if (data == nullptr
+        && (port == sequenceInPort || port == sequenceOutPort || port == latencyPort || port == freeWheelingPort))
+        connectSubstitute (port);
+    else
+        wrapper.connect_port (wrapperInstance, port, data);
+}
+
+void Instance::activate()
+{
+    bridge.changes().start();
+    if (wrapper.activate != nullptr)
+        wrapper.activate (wrapperInstance);
+}
+
+void Instance::deactivate()
+{
+    if (wrapper.deactivate != nullptr)
+        wrapper.deactivate (wrapperInstance);
+    bridge.changes().stop();
 }
 
 void Instance::run (std::uint32_t frames) noexcept
 {
+    if (output == nullptr)
+    {
+        // As a host would: the whole buffer is offered before each block. Its events have no reader.
+        auto& scratch = *reinterpret_cast<LV2_Atom_Sequence*> (scratchOutput.data());
+        scratch.atom.size = scratchSequenceBytes - static_cast<std::uint32_t> (sizeof (LV2_Atom));
+        scratch.atom.type = 0;
+    }
     bridge.applyHostChanges();
     followHostEnable();
-    wrapper.run (wrapperInstance, frames);
+    {
+        const core::ProcessorBase::BypassHiddenOnThisThread hidden (base);
+        wrapper.run (wrapperInstance, frames);
+    }
     removeParameterMessages();
 }
 
@@ -66,15 +117,15 @@ void Instance::followHostEnable() noexcept
     const bool enabled = hostEnabled == nullptr || *hostEnabled > 0.5f;
     if (bypass == nullptr)
     {
-        enabledForWrapper = enabled ? 1.0f : 0.0f;
+        enabledForWrapper = enabled ? 1.0f : 0.0f; // the wrapper's processBlockBypassed
         return;
     }
     if (enabled != lastHostEnabled)
     {
         lastHostEnabled = enabled;
-        bypass->setValueNotifyingHost (enabled ? 0.0f : 1.0f);
+        bridge.changes().set (bypassIndex, enabled ? 0.0f : 1.0f);
     }
-    enabledForWrapper = bypass->getValue() >= 0.5f ? 0.0f : 1.0f;
+    // enabledForWrapper stays 1: the wrapper does not see the bypass, processBlock applies it.
 }
 
 void Instance::removeParameterMessages() noexcept
