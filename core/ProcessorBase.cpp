@@ -36,6 +36,7 @@ ProcessorBase::ProcessorBase (PluginInfo pluginInfo,
                               std::vector<FactoryPreset> factoryPresets)
     : juce::AudioProcessor (makeBuses (pluginInfo))
     , info (std::move (pluginInfo))
+    , formatName (getWrapperTypeDescription (wrapperType))
     , stateManager (*this, info.stateVersion, makeLayout (std::move (parameters)))
     , presetManager (stateManager.apvts, info.name, std::move (factoryPresets), info.brand)
 {

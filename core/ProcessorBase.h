@@ -75,6 +75,9 @@ public:
     bool isPrepared() const noexcept { return prepared; }
 
     const PluginInfo info;
+    /** The plug-in format the host loaded, as the settings menu names it: JUCE's name of its
+        wrapper, or the one a wrapper of our own sets before the editor opens ("CLAP"). */
+    juce::String formatName;
     StateManager stateManager;
     PresetManager presetManager;
 

@@ -423,7 +423,7 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 
     const juce::Component::SafePointer<HeaderBar> safeThis (this);
     const auto separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
-    const juce::String format (juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType));
+    const juce::String format (processor.formatName);
     menu.addSectionHeader (processor.info.name.toLowerCase() + separator + "v" + processor.info.version + separator
                            + format.toLowerCase());
 
