@@ -393,6 +393,7 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
         sizeLimits->setFixedAspectRatio (hostSafeAspectRatio (baseWidth, baseHeight));
     corner = std::make_unique<Corner> (this, getConstrainer());
     corner->theme = &theme;
+    corner->setComponentID ("resize-corner");
     keepClicksFromFocusing (*corner);
     addAndMakeVisible (*corner);
     constructing = false;
@@ -413,11 +414,13 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
 
     uiBeatTimer.startTimer (uiBeatIntervalMs);
     scaleSaveTimer.callback = [this] { saveScale(); };
+    controlMap = ControlMap::fromEnvironment (*this);
 }
 
 EditorShell::~EditorShell()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    controlMap.reset();
     uiBeatTimer.stopTimer();
     scaleSaveTimer.stopTimer();
     openingSizeTimer.stopTimer();

@@ -4,6 +4,7 @@
 
 #include "core/ProcessorBase.h"
 #include "gui/BottomBar.h"
+#include "gui/ControlMap.h"
 #include "gui/HeaderBar.h"
 #include "gui/I18n.h"
 #include "gui/LookAndFeel.h"
@@ -211,6 +212,7 @@ public:
     Face* face = nullptr;
     std::unique_ptr<Corner> corner;
     std::unique_ptr<juce::ParameterAttachment> bypassAttachment;
+    std::unique_ptr<ControlMap> controlMap;
 
 private:
     void globalFocusChanged (juce::Component* focusedComponent) override;

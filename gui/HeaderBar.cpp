@@ -217,6 +217,19 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToUse, const Theme& themeToU
     slotAButton.setButtonText ("a");
     slotBButton.setButtonText ("b");
 
+    // Stable names for programs that find the controls (ControlMap), whatever the language.
+    for (auto [button, id] :
+         std::initializer_list<std::pair<juce::Component*, const char*>>{ { &prevButton, "preset-previous" },
+                                                                          { &nextButton, "preset-next" },
+                                                                          { &presetBox, "preset" },
+                                                                          { &slotAButton, "slot-a" },
+                                                                          { &slotBButton, "slot-b" },
+                                                                          { &undoButton, "undo" },
+                                                                          { &redoButton, "redo" },
+                                                                          { &helpButton, "help" },
+                                                                          { &settingsButton, "settings" } })
+        button->setComponentID (id);
+
     auto& presets = processor.presetManager;
     auto& state = processor.stateManager;
 

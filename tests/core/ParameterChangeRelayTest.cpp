@@ -1,7 +1,7 @@
 // Parameter changes made on the audio thread: in the parameter at once, told to its listeners only
 // when the message thread delivers, once per change, and never for a value that stood still.
 #include "core/ParameterChangeRelay.h"
-#include "plugins/Hushwell/Processor.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace
 {
 using tamo::core::ParameterChangeRelay;
-using tamo::plugins::hushwell::Processor;
+using Processor = tamo::test::TestProcessor;
 
 constexpr int bypass = 0, freq = 1, threshold = 2;
 
