@@ -270,5 +270,7 @@ bool processMayBeRunning (unsigned long processId) noexcept
     CloseHandle (process);
     return ! ended;
 }
+
+void announceEmbeddedWindowSize (void*, int, int) noexcept {}
 } // namespace tamo::core::platform
 #endif
