@@ -1,7 +1,6 @@
 #include "ContainerCheck.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace tamo::tools
@@ -209,5 +208,88 @@ juce::String findTruncation (juce::InputStream& input)
     if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
         return checkAiff (input, head.is (8, "AIFC"), fileLength);
     return {};
+}
+
+std::vector<HeaderRepair> findHeaderRepairs (juce::InputStream& input)
+{
+    std::vector<HeaderRepair> repairs;
+    const std::int64_t fileLength = input.getTotalLength();
+    Bytes head;
+    if (fileLength < 12 || ! readAt (input, 0, head, 12))
+        return repairs;
+    const bool wave = (head.is (0, "RIFF") || head.is (0, "RF64") || head.is (0, "RIFX")) && head.is (8, "WAVE");
+    const bool aiff = head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC"));
+    if (! wave && ! aiff)
+        return repairs;
+    const bool littleEndian = wave && ! head.is (0, "RIFX");
+
+    const auto encode = [littleEndian] (std::uint32_t value, int bytes)
+    {
+        std::vector<char> out ((size_t) bytes);
+        for (int i = 0; i < bytes; ++i)
+            out[(size_t) (littleEndian ? i : bytes - 1 - i)] = (char) ((value >> (8 * i)) & 0xff);
+        return out;
+    };
+
+    Bytes chunk;
+    chunk.littleEndian = littleEndian;
+    std::int64_t position = 12;
+    std::uint64_t ds64DataSize = 0;
+    for (int n = 0; n < maxChunks && position + 8 <= fileLength; ++n)
+    {
+        if (! readAt (input, position, chunk, 8))
+            break;
+        const std::uint32_t size = chunk.u32 (4);
+        std::uint64_t skip = size;
+        if (wave && chunk.is (0, "ds64") && size >= 16)
+        {
+            Bytes ds64;
+            ds64.littleEndian = littleEndian;
+            if (readAt (input, position + 8, ds64, 16))
+                ds64DataSize = ds64.u64 (8);
+        }
+        if (chunk.is (0, "data") && size == unknownSize)
+        {
+            if (ds64DataSize == 0)
+                break; // a stream: nothing known lies behind the audio
+            skip = ds64DataSize;
+        }
+        const auto available = (std::uint32_t) juce::jmin ((std::int64_t) size, fileLength - position - 8);
+        if (wave && chunk.is (0, "cue ") && available >= 4)
+        {
+            Bytes count;
+            count.littleEndian = littleEndian;
+            const std::uint32_t holds = (available - 4) / 24;
+            if (readAt (input, position + 8, count, 4) && count.u32 (0) > holds)
+                repairs.push_back ({ position + 8, encode (holds, 4),
+                                     "the cue chunk promises " + juce::String (count.u32 (0)) + " cue points and holds "
+                                         + juce::String (holds) + ": read as the " + juce::String (holds)
+                                         + " it holds" });
+        }
+        else if (aiff && chunk.is (0, "MARK") && available >= 2 && available <= 4u * 1024 * 1024)
+        {
+            // Each marker: id (2 bytes), position (4), then a Pascal string padded to an even length.
+            std::vector<unsigned char> body (available);
+            if (input.setPosition (position + 8) && input.read (body.data(), (int) available) == (int) available)
+            {
+                const std::uint32_t promised = (std::uint32_t) (body[0] << 8 | body[1]);
+                std::uint32_t holds = 0;
+                for (size_t at = 2; holds < promised && at + 7 <= body.size(); ++holds)
+                {
+                    const size_t text = (size_t) body[at + 6] + 1;
+                    if (at + 6 + text > body.size())
+                        break;
+                    at += 6 + text + (text & 1);
+                }
+                if (promised > holds)
+                    repairs.push_back ({ position + 8, encode (holds, 2),
+                                         "the MARK chunk promises " + juce::String (promised) + " markers and holds "
+                                             + juce::String (holds) + ": read as the " + juce::String (holds)
+                                             + " it holds" });
+            }
+        }
+        position += 8 + (std::int64_t) skip + (std::int64_t) (skip & 1);
+    }
+    return repairs;
 }
 } // namespace tamo::tools
