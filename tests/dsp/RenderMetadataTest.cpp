@@ -475,6 +475,62 @@ TEST_F (RenderMetadata, TextTagsBecomeUtf8ForFlac)
         }
     }
 }
+// LIST/INFO of any length and with ids libsndfile does not know: a WAV gets it byte for byte (but
+// for the software tag, which named the input's program); AIFF and FLAC what they hold, and the
+// rest is named in the note.
+TEST_F (RenderMetadata, LongAndUnusualTextTagsAreKeptOrNamed)
+{
+    const std::string comment (20000, 'c');
+    const auto info = little()
+                          .id ("INFO")
+                          .paddedChunk ("INAM", little().text ("Episode 12").u8 (0))
+                          .paddedChunk ("ICMT", little().text (comment).u8 (0))
+                          .paddedChunk ("IENG", little().text ("Sam").u8 (0));
+    const auto withSoftware = little().append (info).paddedChunk ("ISFT", little().text ("Recorder 2.1").u8 (0));
+    const auto source = write ("in.wav", wave (little().paddedChunk ("LIST", withSoftware)));
+    const struct
+    {
+        const char* output;
+        const char* notes; // joined by " | "
+    } cases[] = {
+        { "out.wav", "" },
+        { "out.aiff", "metadata AIFF cannot hold was dropped: the text tag IENG | metadata changed to fit AIFF: the "
+                      "text tag comment cut to 8188 bytes" },
+        { "out.flac", "metadata FLAC cannot hold was dropped: the text tag IENG" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.output);
+        const auto output = folder.getChildFile (c.output);
+        const auto result = render ({ source.getFullPathName(), output.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (notesOf (result).joinIntoString (" | "), c.notes);
+        EXPECT_EQ (framesIn (output), frames);
+        Chunks chunks;
+        if (output.hasFileExtension ("wav"))
+        {
+            ASSERT_TRUE (readChunks (output, chunks));
+            EXPECT_EQ (chunks.one ("LIST"), std::string (info.data.begin(), info.data.end()));
+        }
+        else if (output.hasFileExtension ("aiff"))
+        {
+            ASSERT_TRUE (readChunks (output, chunks));
+            EXPECT_EQ (chunks.one ("NAME"), "Episode 12");
+            EXPECT_EQ (chunks.one ("ANNO"), comment.substr (0, 8188));
+        }
+        else
+        {
+            SF_INFO sfInfo{};
+            SNDFILE* in = sf_open (output.getFullPathName().toRawUTF8(), SFM_READ, &sfInfo);
+            ASSERT_NE (in, nullptr);
+            EXPECT_STREQ (sf_get_string (in, SF_STR_TITLE), "Episode 12");
+            EXPECT_EQ (sf_get_string (in, SF_STR_COMMENT), comment);
+            EXPECT_EQ (sf_get_string (in, SF_STR_SOFTWARE), nullptr);
+            sf_close (in);
+        }
+    }
+}
+
 // A broadcast WAV with everything at once goes into each output with what that format holds, and
 // the rest is named in one note; each render adds exactly one coding-history line.
 TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)

@@ -26,12 +26,11 @@ constexpr int maxCodingHistory = 15 * 1024;
 using BroadcastInfo = SF_BROADCAST_INFO_VAR (maxCodingHistory);
 using CartInfo = SF_CART_INFO_VAR (16 * 1024);
 
-/** What libsndfile writes into each of our output containers. */
+/** What each of our output containers holds. */
 struct Capacity
 {
     bool bext = false, cart = false, cues = false, instrument = false;
-    bool riffChunks = false;  // a WAV's iXML, axml and _PMX
-    std::vector<int> strings; // SF_STR_* it keeps
+    bool riffChunks = false; // a WAV's iXML, axml and _PMX
 };
 
 Capacity capacityOf (int format)
@@ -40,20 +39,8 @@ Capacity capacityOf (int format)
     switch (format & SF_FORMAT_TYPEMASK)
     {
         case SF_FORMAT_WAV:
-        case SF_FORMAT_WAVEX:
-            holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true;
-            // LIST/INFO has no licence field.
-            holds.strings = { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE,    SF_STR_ARTIST, SF_STR_COMMENT,
-                              SF_STR_DATE,  SF_STR_ALBUM,     SF_STR_TRACKNUMBER, SF_STR_GENRE };
-            break;
-        case SF_FORMAT_AIFF:
-            holds.cues = holds.instrument = true; // markers (MARK) with their names; INST
-            holds.strings = { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE, SF_STR_ARTIST, SF_STR_COMMENT };
-            break;
-        case SF_FORMAT_FLAC:
-            holds.strings = { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE, SF_STR_ARTIST,      SF_STR_COMMENT,
-                              SF_STR_DATE,  SF_STR_ALBUM,     SF_STR_LICENSE,  SF_STR_TRACKNUMBER, SF_STR_GENRE };
-            break;
+        case SF_FORMAT_WAVEX: holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true; break;
+        case SF_FORMAT_AIFF: holds.cues = holds.instrument = true; break; // markers (MARK) with their names; INST
         default: break;
     }
     return holds;
@@ -87,6 +74,48 @@ const char* stringName (int type)
     }
 }
 
+/** The LIST/INFO ids libsndfile has a string type for. */
+constexpr std::pair<const char*, int> infoTypes[] = {
+    { "INAM", SF_STR_TITLE },  { "ICOP", SF_STR_COPYRIGHT },   { "ISFT", SF_STR_SOFTWARE },
+    { "IART", SF_STR_ARTIST }, { "ICMT", SF_STR_COMMENT },     { "ICRD", SF_STR_DATE },
+    { "IPRD", SF_STR_ALBUM },  { "ITRK", SF_STR_TRACKNUMBER }, { "IGNR", SF_STR_GENRE },
+};
+
+/** AIFF's text chunks. */
+constexpr std::pair<const char*, int> aiffTextChunks[] = {
+    { "NAME", SF_STR_TITLE }, { "AUTH", SF_STR_ARTIST }, { "(c) ", SF_STR_COPYRIGHT }, { "ANNO", SF_STR_COMMENT }
+};
+
+/** A text tag: its LIST/INFO id (empty when INFO has none for it), its libsndfile string type (0
+    when libsndfile has none) and its bytes. */
+struct TextTag
+{
+    std::string id;
+    int type = 0;
+    std::string text;
+};
+
+int typeOfInfo (const std::string& id)
+{
+    for (const auto& [infoId, type] : infoTypes)
+        if (id == infoId)
+            return type;
+    return 0;
+}
+
+std::string infoIdOf (int type)
+{
+    for (const auto& [infoId, infoType] : infoTypes)
+        if (type == infoType)
+            return infoId;
+    return {};
+}
+
+juce::String tagName (const TextTag& tag)
+{
+    return tag.type != 0 ? juce::String (stringName (tag.type)) : juce::String (tag.id);
+}
+
 int formatOf (SNDFILE* file)
 {
     SF_INFO info{};
@@ -98,6 +127,7 @@ constexpr std::uint32_t largestCarriedChunk = 4 * 1024 * 1024;
 constexpr size_t bextFixedSize = 602;     // the fields before the coding history
 constexpr size_t aiffMostMarkers = 32767; // a marker's id is a positive 16-bit number
 constexpr size_t aiffLongestName = 255;   // a Pascal string
+constexpr size_t aiffLongestText = 8188;  // libsndfile refuses to open an AIFF with a longer text chunk
 
 std::uint32_t littleEndian32 (const char* b)
 {
@@ -143,8 +173,9 @@ struct InputMetadata
     std::optional<std::vector<char>> bext, cart;
     std::optional<std::vector<Cue>> cues;
     std::vector<Chunk> xmlChunks;
-    juce::StringArray otherChunks; // what neither libsndfile nor this file carries over
-    juce::StringArray tooLarge;    // carried, but not at this size
+    std::optional<std::vector<TextTag>> info; // a WAV's LIST/INFO, which libsndfile cuts at about 2 KB a tag
+    juce::StringArray otherChunks;            // what neither libsndfile nor this file carries over
+    juce::StringArray tooLarge;               // carried, but not at this size
     int namesWithoutCue = 0;
 };
 
@@ -183,8 +214,8 @@ std::vector<Cue> readCueChunk (const std::vector<char>& chunk)
     return cues;
 }
 
-/** LIST/adtl: "labl" and "note" (a cue id, then zero-terminated text) and "ltxt" (a cue id, a length
-    and text), in their order. */
+/** The sub-chunks of a LIST, in their order: for "adtl", "labl" and "note" (a cue id, then
+    zero-terminated text) and "ltxt" (a cue id, a length and text); for "INFO", the tags. */
 std::vector<std::pair<std::string, std::vector<char>>> readAssociatedData (const std::vector<char>& list)
 {
     std::vector<Chunk> entries;
@@ -257,7 +288,7 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
         const bool isList = id == "LIST";
         const bool isXml = isOneOf (chunk, std::begin (carriedXmlChunks), std::end (carriedXmlChunks));
         const bool carried = isList || isXml || id == "bext" || id == "cart" || id == "cue ";
-        if (carried && size > largestCarriedChunk && ! isList)
+        if (carried && size > largestCarriedChunk)
             metadata.tooLarge.add ("the " + juce::String (id).trimEnd() + " chunk (" + sizeText (size) + ")");
         else if (carried && size >= 4 && size <= largestCarriedChunk)
         {
@@ -269,7 +300,15 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
                 auto entries = readAssociatedData (bytes);
                 associatedData.insert (associatedData.end(), entries.begin(), entries.end());
             }
-            else if (isList && std::memcmp (bytes.data(), "INFO", 4) != 0 && isPrintableId (bytes.data()))
+            else if (isList && std::memcmp (bytes.data(), "INFO", 4) == 0)
+            {
+                if (! metadata.info)
+                    metadata.info.emplace();
+                for (const auto& [tagId, text] : readAssociatedData (bytes))
+                    if (const auto length = strnlen (text.data(), text.size()); length > 0)
+                        metadata.info->push_back ({ tagId, typeOfInfo (tagId), std::string (text.data(), length) });
+            }
+            else if (isList && isPrintableId (bytes.data()))
                 metadata.otherChunks.addIfNotAlreadyThere ("LIST/" + juce::String (bytes.data(), 4));
             else if (isXml)
                 metadata.xmlChunks.emplace_back (id, std::move (bytes));
@@ -700,42 +739,72 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
         if (! holds.riffChunks || ! writer.addChunk (id.c_str(), bytes))
             dropped.add ("the " + juce::String (id) + " chunk");
 
-    // FLAC and Vorbis comments are UTF-8 by definition (libFLAC fails on anything else); WAV and
-    // AIFF text has no stated encoding and keeps its bytes.
-    const bool wantsUtf8 = (outFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
-    juce::StringArray droppedText, convertedText, notText;
-    for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)
-        if (type == SF_STR_SOFTWARE) // names the program that wrote the input, not this file
+    // Text tags: a WAV's LIST/INFO as it is, else what libsndfile reads. WAV and AIFF get chunks
+    // of our own (libsndfile's header has no room for long ones), FLAC its comments.
+    std::vector<TextTag> tags;
+    if (input.info)
+        tags = *input.info;
+    else
+        for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)
+            if (const char* text = sf_get_string (in, type); text != nullptr && *text != '\0')
+                tags.push_back ({ infoIdOf (type), type, text });
+
+    const int outType = outFormat & SF_FORMAT_TYPEMASK;
+    juce::StringArray droppedText, convertedText, notText, cutText;
+    std::vector<char> info{ 'I', 'N', 'F', 'O' };
+    for (const auto& tag : tags)
+    {
+        if (tag.type == SF_STR_SOFTWARE) // names the program that wrote the input, not this file
             continue;
-        else if (const char* text = sf_get_string (in, type); text != nullptr && *text != '\0')
+        if (outType == SF_FORMAT_FLAC)
         {
-            if (std::find (holds.strings.begin(), holds.strings.end(), type) == holds.strings.end())
-            {
-                droppedText.add (stringName (type));
-                continue;
-            }
-            std::string kept = text;
-            if (wantsUtf8)
-            {
-                bool converted = false;
-                const auto utf8 = tagAsUtf8 (text, converted);
-                if (! utf8)
-                {
-                    notText.add (stringName (type));
-                    continue;
-                }
-                if (converted)
-                    convertedText.add (stringName (type));
-                kept = *utf8;
-            }
-            if (sf_set_string (out, type, kept.c_str()) != 0)
-                droppedText.add (stringName (type));
+            // FLAC comments are UTF-8 by definition, and libFLAC fails on anything else; WAV and
+            // AIFF text has no stated encoding and keeps its bytes.
+            bool converted = false;
+            const auto utf8 = tagAsUtf8 (tag.text.c_str(), converted);
+            if (tag.type == 0)
+                droppedText.add (tagName (tag));
+            else if (! utf8)
+                notText.add (tagName (tag));
+            else if (sf_set_string (out, tag.type, utf8->c_str()) != 0)
+                droppedText.add (tagName (tag));
+            else if (converted)
+                convertedText.add (tagName (tag));
         }
+        else if (outType == SF_FORMAT_AIFF)
+        {
+            const auto chunk = std::find_if (std::begin (aiffTextChunks), std::end (aiffTextChunks),
+                                             [&tag] (const auto& c) { return c.second == tag.type && tag.type != 0; });
+            const auto text = cutName (tag.text, aiffLongestText);
+            if (chunk == std::end (aiffTextChunks)
+                || ! writer.addChunk (chunk->first, std::vector<char> (text.begin(), text.end())))
+                droppedText.add (tagName (tag));
+            else if (text.size() < tag.text.size())
+                cutText.add (tagName (tag));
+        }
+        else if (tag.id.empty())
+            droppedText.add (tagName (tag)); // INFO has no licence
+        else
+        {
+            info.insert (info.end(), tag.id.begin(), tag.id.end());
+            appendLittleEndian32 (info, (std::uint32_t) tag.text.size() + 1);
+            info.insert (info.end(), tag.text.begin(), tag.text.end());
+            info.push_back ('\0');
+            if (tag.text.size() % 2 == 0)
+                info.push_back ('\0');
+        }
+    }
+    if (info.size() > 4)
+        add ("LIST", info, "the text tags (LIST/INFO)");
     if (! droppedText.isEmpty())
-        dropped.add ("the text tags " + droppedText.joinIntoString (", "));
+        dropped.add ((droppedText.size() == 1 ? "the text tag " : "the text tags ")
+                     + droppedText.joinIntoString (", "));
     if (! notText.isEmpty())
         dropped.add ((notText.size() == 1 ? "the text tag " : "the text tags ") + notText.joinIntoString (", ")
                      + ", not text in UTF-8, Latin-1 or Windows-1252");
+    if (! cutText.isEmpty())
+        changed.add ((cutText.size() == 1 ? "the text tag " : "the text tags ") + cutText.joinIntoString (", ")
+                     + " cut to " + juce::String ((int) aiffLongestText) + " bytes");
     if (! convertedText.isEmpty())
         changed.add ((convertedText.size() == 1 ? "the text tag " : "the text tags ")
                      + convertedText.joinIntoString (", ") + (convertedText.size() == 1 ? " was" : " were")
