@@ -210,9 +210,9 @@ juce::String findTruncation (juce::InputStream& input)
     return {};
 }
 
-std::vector<HeaderRepair> findHeaderRepairs (juce::InputStream& input)
+std::vector<CountRepair> findCountRepairs (juce::InputStream& input)
 {
-    std::vector<HeaderRepair> repairs;
+    std::vector<CountRepair> repairs;
     const std::int64_t fileLength = input.getTotalLength();
     Bytes head;
     if (fileLength < 12 || ! readAt (input, 0, head, 12))

@@ -19,7 +19,7 @@ juce::String findTruncation (juce::InputStream& input);
 double findDeclaredSampleRate (juce::InputStream& input);
 
 /** Bytes of a header that libsndfile is to be shown differently, and why. */
-struct HeaderRepair
+struct CountRepair
 {
     std::int64_t offset = 0;
     std::vector<char> bytes;
@@ -30,5 +30,5 @@ struct HeaderRepair
     the chunk holds makes libsndfile read past it: the audio then starts in the wrong place and its
     first bytes become cue points. The repair is the count the chunk holds. Reads only headers and
     chunks of at most 4 MiB, a bounded number of them. */
-std::vector<HeaderRepair> findHeaderRepairs (juce::InputStream& input);
+std::vector<CountRepair> findCountRepairs (juce::InputStream& input);
 } // namespace tamo::tools

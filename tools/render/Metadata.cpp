@@ -810,7 +810,7 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
                      + convertedText.joinIntoString (", ") + (convertedText.size() == 1 ? " was" : " were")
                      + " not UTF-8, as FLAC needs it, and was read as Latin-1 (Windows-1252)");
 
-    juce::StringArray notes = reader.headerRepairs;
+    juce::StringArray notes = reader.countRepairs;
     juce::String note;
     if (! dropped.isEmpty())
         note << "metadata " << container << " cannot hold was dropped: " << dropped.joinIntoString ("; ");

@@ -38,7 +38,7 @@ struct SoundFileReader::Stream
     {
     }
     juce::FileInputStream input;
-    std::vector<HeaderRepair> repairs;
+    std::vector<CountRepair> repairs;
 
     static sf_count_t length (void* user) { return static_cast<Stream*> (user)->input.getTotalLength(); }
     static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->input.getPosition(); }
@@ -76,9 +76,9 @@ SoundFileReader::SoundFileReader (const juce::File& file)
         return;
     }
 
-    stream->repairs = findHeaderRepairs (stream->input);
+    stream->repairs = findCountRepairs (stream->input);
     for (const auto& repair : stream->repairs)
-        headerRepairs.add (repair.note);
+        countRepairs.add (repair.note);
     stream->input.setPosition (0);
 
     SF_VIRTUAL_IO io{ &Stream::length, &Stream::seek, &Stream::read, &Stream::write, &Stream::tell };

@@ -37,9 +37,9 @@ public:
     bool failed() const;
     /** The open SNDFILE*, for reading metadata; null when not open. */
     void* sndfileHandle() const noexcept { return handle; }
-    /** What libsndfile was shown differently from the file's bytes (see findHeaderRepairs), one
+    /** What libsndfile was shown differently from the file's bytes (see findCountRepairs), one
         line each. */
-    juce::StringArray headerRepairs;
+    juce::StringArray countRepairs;
     /** True once the file's last byte has been read. */
     bool reachedEndOfFile() const;
 
