@@ -352,7 +352,8 @@ Bytes bextPayload (std::uint16_t version, const std::string& history)
 
 // The bext as broadcast tools keep it: every field, the coding history of any length with exactly
 // one line of ours stating the output's word length, version 2 with the loudness "not computed";
-// iXML, axml, _PMX and cart byte for byte, at any length.
+// iXML, axml and cart byte for byte, at any length, from RIFF and from RF64 (whose chunks of odd
+// size libsndfile cannot read past).
 TEST_F (RenderMetadata, BroadcastChunksComeBackAsTheyWere)
 {
     std::string longHistory;
@@ -372,10 +373,11 @@ TEST_F (RenderMetadata, BroadcastChunksComeBackAsTheyWere)
     };
     const auto ixml = little().text ("<BWFXML><PROJECT>Ep12</PROJECT></BWFXML>"); // 40 bytes
     for (const auto& c : cases)
-        for (size_t trim = 0; trim < 4; ++trim) // iXML of every length modulo 4
+        for (size_t trim = 0; trim < 4; ++trim) // iXML of every length modulo 4, in RIFF and RF64
         {
+            const bool rf64 = trim % 2 != 0;
             SCOPED_TRACE ("version " + std::to_string (c.version) + ", history of " + std::to_string (c.history.size())
-                          + ", iXML of " + std::to_string (40 - trim));
+                          + ", iXML of " + std::to_string (40 - trim) + (rf64 ? ", RF64" : ""));
             auto xml = ixml;
             xml.data.resize (40 - trim);
             const auto payload = bextPayload (c.version, c.history);
@@ -384,7 +386,8 @@ TEST_F (RenderMetadata, BroadcastChunksComeBackAsTheyWere)
                                                            .paddedChunk ("bext", payload)
                                                            .paddedChunk ("iXML", xml)
                                                            .paddedChunk ("cart", cart)
-                                                           .paddedChunk ("axml", little().text ("<ebuCoreMain/>!"))));
+                                                           .paddedChunk ("axml", little().text ("<ebuCoreMain/>!")),
+                                                       {}, rf64));
             const auto output = folder.getChildFile ("out.wav");
             juce::StringArray arguments;
             if (*c.bits != '\0')

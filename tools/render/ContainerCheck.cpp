@@ -292,4 +292,45 @@ std::vector<CountRepair> findCountRepairs (juce::InputStream& input)
     }
     return repairs;
 }
+
+std::vector<FileSpan> rf64AudioView (juce::InputStream& input)
+{
+    const std::int64_t fileLength = input.getTotalLength();
+    Bytes head;
+    if (fileLength < 12 || ! readAt (input, 0, head, 12) || ! head.is (0, "RF64") || ! head.is (8, "WAVE"))
+        return {};
+    std::vector<FileSpan> view{ { 0, 12 } };
+    bool haveDs64 = false, haveFmt = false;
+    std::uint64_t ds64DataSize = 0;
+    Bytes chunk;
+    for (std::int64_t position = 12, n = 0; n < maxChunks && position + 8 <= fileLength; ++n)
+    {
+        if (! readAt (input, position, chunk, 8))
+            break;
+        std::uint64_t size = chunk.u32 (4);
+        if (chunk.is (0, "ds64") && size >= 16 && ! haveDs64)
+        {
+            Bytes ds64;
+            if (readAt (input, position + 8, ds64, 16))
+                ds64DataSize = ds64.u64 (8);
+            haveDs64 = true;
+            view.push_back ({ position, 8 + (std::int64_t) size });
+        }
+        else if (chunk.is (0, "fmt ") && ! haveFmt)
+        {
+            haveFmt = true;
+            view.push_back ({ position, 8 + (std::int64_t) size });
+        }
+        else if (chunk.is (0, "data"))
+        {
+            if (size == unknownSize)
+                size = ds64DataSize;
+            const auto length = juce::jmin ((std::int64_t) (8 + size), fileLength - position);
+            view.push_back ({ position, length });
+            return haveDs64 && haveFmt ? view : std::vector<FileSpan>();
+        }
+        position += 8 + (std::int64_t) size + (std::int64_t) (size & 1);
+    }
+    return {};
+}
 } // namespace tamo::tools

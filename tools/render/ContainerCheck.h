@@ -31,4 +31,16 @@ struct CountRepair
     first bytes become cue points. The repair is the count the chunk holds. Reads only headers and
     chunks of at most 4 MiB, a bounded number of them. */
 std::vector<CountRepair> findCountRepairs (juce::InputStream& input);
+
+/** Bytes of a file, from start on. */
+struct FileSpan
+{
+    std::int64_t start = 0, length = 0;
+};
+
+/** What libsndfile is to read of an RF64 file: the header, and the ds64, fmt and data chunks one
+    after the other. Its RF64 reader ignores the pad byte after a chunk of odd size and stops at a
+    small chunk it does not know, such as fact; the renderer reads the other chunks itself. Empty
+    for other files, and when one of the three is missing. */
+std::vector<FileSpan> rf64AudioView (juce::InputStream& input);
 } // namespace tamo::tools

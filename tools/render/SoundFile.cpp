@@ -31,6 +31,8 @@ sf_count_t seekTarget (sf_count_t offset, int whence, sf_count_t current, sf_cou
 }
 } // namespace
 
+/** The file as libsndfile is shown it: its bytes with the count repairs laid over them, and for an
+    RF64 file only the spans libsndfile needs (see rf64AudioView). */
 struct SoundFileReader::Stream
 {
     explicit Stream (const juce::File& file)
@@ -39,30 +41,64 @@ struct SoundFileReader::Stream
     }
     juce::FileInputStream input;
     std::vector<CountRepair> repairs;
+    std::vector<FileSpan> view; // empty: the whole file
+    sf_count_t position = 0, total = 0;
 
-    static sf_count_t length (void* user) { return static_cast<Stream*> (user)->input.getTotalLength(); }
-    static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->input.getPosition(); }
+    /** Reads from the file itself, with the repairs. */
+    int readFile (std::int64_t at, char* data, int count)
+    {
+        if (! input.setPosition (at))
+            return 0;
+        const int n = juce::jmax (0, input.read (data, count));
+        for (const auto& repair : repairs)
+            for (size_t i = 0; i < repair.bytes.size(); ++i)
+                if (const auto offset = repair.offset + (std::int64_t) i - at; offset >= 0 && offset < n)
+                    data[offset] = repair.bytes[i];
+        return n;
+    }
+
+    static sf_count_t length (void* user) { return static_cast<Stream*> (user)->total; }
+    static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->position; }
     static sf_count_t seek (sf_count_t offset, int whence, void* user)
     {
-        auto& in = static_cast<Stream*> (user)->input;
-        const auto target = seekTarget (offset, whence, in.getPosition(), in.getTotalLength());
+        auto* self = static_cast<Stream*> (user);
+        const auto target = seekTarget (offset, whence, self->position, self->total);
         if (target < 0)
             return -1;
-        in.setPosition (target);
-        return in.getPosition();
+        self->position = juce::jmin (target, self->total);
+        return self->position;
     }
     static sf_count_t read (void* data, sf_count_t count, void* user)
     {
-        if (count <= 0)
-            return 0;
         auto* self = static_cast<Stream*> (user);
-        const auto start = self->input.getPosition();
-        const int n = juce::jmax (0, self->input.read (data, (int) juce::jmin (count, (sf_count_t) INT_MAX)));
-        for (const auto& repair : self->repairs)
-            for (size_t i = 0; i < repair.bytes.size(); ++i)
-                if (const auto at = repair.offset + (std::int64_t) i - start; at >= 0 && at < n)
-                    static_cast<char*> (data)[at] = repair.bytes[i];
-        return n;
+        auto* bytes = static_cast<char*> (data);
+        sf_count_t done = 0;
+        while (done < count && self->position < self->total)
+        {
+            // Where the position lies in the file, and how much follows it in one piece.
+            std::int64_t at = self->position, piece = self->total - self->position;
+            if (! self->view.empty())
+            {
+                std::int64_t spanStart = 0;
+                for (const auto& span : self->view)
+                {
+                    if (self->position < spanStart + span.length)
+                    {
+                        at = span.start + (self->position - spanStart);
+                        piece = spanStart + span.length - self->position;
+                        break;
+                    }
+                    spanStart += span.length;
+                }
+            }
+            const int wanted = (int) juce::jmin ((sf_count_t) INT_MAX, count - done, (sf_count_t) piece);
+            const int got = self->readFile (at, bytes + done, wanted);
+            done += got;
+            self->position += got;
+            if (got < wanted)
+                break;
+        }
+        return done;
     }
     static sf_count_t write (const void*, sf_count_t, void*) { return 0; }
 };
@@ -79,7 +115,14 @@ SoundFileReader::SoundFileReader (const juce::File& file)
     stream->repairs = findCountRepairs (stream->input);
     for (const auto& repair : stream->repairs)
         countRepairs.add (repair.note);
-    stream->input.setPosition (0);
+    stream->view = rf64AudioView (stream->input);
+    stream->total = stream->input.getTotalLength();
+    if (! stream->view.empty())
+    {
+        stream->total = 0;
+        for (const auto& span : stream->view)
+            stream->total += span.length;
+    }
 
     SF_VIRTUAL_IO io{ &Stream::length, &Stream::seek, &Stream::read, &Stream::write, &Stream::tell };
     SF_INFO info{};
@@ -108,7 +151,7 @@ juce::String SoundFileReader::getError() const
 
 bool SoundFileReader::failed() const { return handle == nullptr || sf_error (asSndFile (handle)) != SF_ERR_NO_ERROR; }
 
-bool SoundFileReader::reachedEndOfFile() const { return stream->input.isExhausted(); }
+bool SoundFileReader::reachedEndOfFile() const { return stream->position >= stream->total; }
 
 int SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numFrames)
 {
