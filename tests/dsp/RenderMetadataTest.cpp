@@ -480,7 +480,7 @@ TEST_F (RenderMetadata, TextTagsBecomeUtf8ForFlac)
 }
 // LIST/INFO of any length and with ids libsndfile does not know: a WAV gets it byte for byte (but
 // for the software tag, which named the input's program); AIFF and FLAC what they hold, and the
-// rest is named in the note.
+// rest is named in the note. An AIFF's text of any length comes the other way.
 TEST_F (RenderMetadata, LongAndUnusualTextTagsAreKeptOrNamed)
 {
     const std::string comment (20000, 'c');
@@ -532,6 +532,24 @@ TEST_F (RenderMetadata, LongAndUnusualTextTagsAreKeptOrNamed)
             sf_close (in);
         }
     }
+
+    // An AIFF's annotation longer than libsndfile opens, and a comment in COMT: into the WAV's INFO.
+    const auto aiffSource =
+        write ("in.aiff", aiff (big()
+                                    .paddedChunk ("NAME", big().text ("Episode 12"))
+                                    .paddedChunk ("ANNO", big().text (comment))
+                                    .paddedChunk ("COMT", big().u16 (1).u32 (0).u16 (0).u16 (3).text ("Sam"))));
+    const auto fromAiff = folder.getChildFile ("from-aiff.wav");
+    const auto result = render ({ aiffSource.getFullPathName(), fromAiff.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (notesOf (result).isEmpty()) << result.output;
+    Chunks chunks;
+    ASSERT_TRUE (readChunks (fromAiff, chunks));
+    const auto expected = little()
+                              .id ("INFO")
+                              .paddedChunk ("INAM", little().text ("Episode 12").u8 (0))
+                              .paddedChunk ("ICMT", little().text (comment + "\nSam").u8 (0));
+    EXPECT_EQ (chunks.one ("LIST"), std::string (expected.data.begin(), expected.data.end()));
 }
 
 // A broadcast WAV with everything at once goes into each output with what that format holds, and

@@ -293,12 +293,10 @@ std::vector<CountRepair> findCountRepairs (juce::InputStream& input)
     return repairs;
 }
 
-std::vector<FileSpan> rf64AudioView (juce::InputStream& input)
+namespace
 {
-    const std::int64_t fileLength = input.getTotalLength();
-    Bytes head;
-    if (fileLength < 12 || ! readAt (input, 0, head, 12) || ! head.is (0, "RF64") || ! head.is (8, "WAVE"))
-        return {};
+std::vector<FileSpan> rf64View (juce::InputStream& input, std::int64_t fileLength)
+{
     std::vector<FileSpan> view{ { 0, 12 } };
     bool haveDs64 = false, haveFmt = false;
     std::uint64_t ds64DataSize = 0;
@@ -331,6 +329,48 @@ std::vector<FileSpan> rf64AudioView (juce::InputStream& input)
         }
         position += 8 + (std::int64_t) size + (std::int64_t) (size & 1);
     }
+    return {};
+}
+
+std::vector<FileSpan> aiffView (juce::InputStream& input, std::int64_t fileLength)
+{
+    // The FORM size is left as it is: libsndfile reads on to the end of what it is shown.
+    std::vector<FileSpan> view{ { 0, 12 } };
+    bool leftOut = false;
+    Bytes chunk;
+    chunk.littleEndian = false;
+    std::int64_t position = 12;
+    for (int n = 0; n < maxChunks && position + 8 <= fileLength; ++n)
+    {
+        if (! readAt (input, position, chunk, 8))
+            break;
+        const std::uint32_t size = chunk.u32 (4);
+        const auto end = juce::jmin (fileLength, position + 8 + (std::int64_t) size + (size & 1));
+        if (chunk.is (0, "NAME") || chunk.is (0, "AUTH") || chunk.is (0, "(c) ") || chunk.is (0, "ANNO")
+            || chunk.is (0, "COMT"))
+            leftOut = true;
+        else if (view.back().start + view.back().length == position)
+            view.back().length = end - view.back().start;
+        else
+            view.push_back ({ position, end - position });
+        position = end;
+    }
+    if (position < fileLength) // whatever follows the chunks libsndfile sees as it is
+        view.push_back ({ position, fileLength - position });
+    return leftOut ? view : std::vector<FileSpan>();
+}
+} // namespace
+
+std::vector<FileSpan> libsndfileView (juce::InputStream& input)
+{
+    const std::int64_t fileLength = input.getTotalLength();
+    Bytes head;
+    if (fileLength < 12 || ! readAt (input, 0, head, 12))
+        return {};
+    if (head.is (0, "RF64") && head.is (8, "WAVE"))
+        return rf64View (input, fileLength);
+    if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
+        return aiffView (input, fileLength);
     return {};
 }
 } // namespace tamo::tools

@@ -38,9 +38,12 @@ struct FileSpan
     std::int64_t start = 0, length = 0;
 };
 
-/** What libsndfile is to read of an RF64 file: the header, and the ds64, fmt and data chunks one
-    after the other. Its RF64 reader ignores the pad byte after a chunk of odd size and stops at a
-    small chunk it does not know, such as fact; the renderer reads the other chunks itself. Empty
-    for other files, and when one of the three is missing. */
-std::vector<FileSpan> rf64AudioView (juce::InputStream& input);
+/** What libsndfile is to read of a file, where it cannot read all of it; the renderer reads the
+    chunks left out itself. Empty: the whole file.
+    - RF64: the header, and the ds64, fmt and data chunks one after the other. libsndfile's RF64
+      reader ignores the pad byte after a chunk of odd size and stops at a small chunk it does not
+      know, such as fact.
+    - AIFF/AIFC: all but the text chunks (NAME, AUTH, (c), ANNO, COMT): libsndfile refuses to open
+      a file with one of more than 8189 bytes. */
+std::vector<FileSpan> libsndfileView (juce::InputStream& input);
 } // namespace tamo::tools

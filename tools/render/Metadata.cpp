@@ -173,9 +173,11 @@ struct InputMetadata
     std::optional<std::vector<char>> bext, cart;
     std::optional<std::vector<Cue>> cues;
     std::vector<Chunk> xmlChunks;
-    std::optional<std::vector<TextTag>> info; // a WAV's LIST/INFO, which libsndfile cuts at about 2 KB a tag
-    juce::StringArray otherChunks;            // what neither libsndfile nor this file carries over
-    juce::StringArray tooLarge;               // carried, but not at this size
+    // A WAV's LIST/INFO (libsndfile drops tags beyond about 2 KB) or an AIFF's text chunks (it
+    // refuses those beyond 8189 bytes, and is not shown them).
+    std::optional<std::vector<TextTag>> text;
+    juce::StringArray otherChunks; // what neither libsndfile nor this file carries over
+    juce::StringArray tooLarge;    // carried, but not at this size
     int namesWithoutCue = 0;
 };
 
@@ -302,11 +304,11 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
             }
             else if (isList && std::memcmp (bytes.data(), "INFO", 4) == 0)
             {
-                if (! metadata.info)
-                    metadata.info.emplace();
+                if (! metadata.text)
+                    metadata.text.emplace();
                 for (const auto& [tagId, text] : readAssociatedData (bytes))
                     if (const auto length = strnlen (text.data(), text.size()); length > 0)
-                        metadata.info->push_back ({ tagId, typeOfInfo (tagId), std::string (text.data(), length) });
+                        metadata.text->push_back ({ tagId, typeOfInfo (tagId), std::string (text.data(), length) });
             }
             else if (isList && isPrintableId (bytes.data()))
                 metadata.otherChunks.addIfNotAlreadyThere ("LIST/" + juce::String (bytes.data(), 4));
@@ -335,9 +337,24 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
             metadata.namesWithoutCue += entry.first == "labl" ? 1 : 0;
 }
 
-/** The markers of an AIFF or AIFC file: its MARK chunk, read as far as it holds markers. */
+/** The markers of an AIFF or AIFC file (its MARK chunk, read as far as it holds markers) and its
+    text: NAME, AUTH, (c), ANNO, and the texts of COMT. */
 void readAiffChunks (juce::FileInputStream& in, InputMetadata& metadata)
 {
+    metadata.text.emplace();
+    const auto addText = [&metadata] (int type, std::string text)
+    {
+        text.resize (strnlen (text.data(), text.size()));
+        if (text.empty())
+            return;
+        for (auto& tag : *metadata.text) // several comments become one
+            if (tag.type == type)
+            {
+                tag.text += "\n" + text;
+                return;
+            }
+        metadata.text->push_back ({ infoIdOf (type), type, text });
+    };
     juce::int64 position = 12;
     for (int count = 0; count < 4096 && position + 8 <= in.getTotalLength(); ++count)
     {
@@ -367,6 +384,30 @@ void readAiffChunks (juce::FileInputStream& in, InputMetadata& metadata)
                 at += 7 + length + ((length + 1) & 1);
             }
             metadata.cues = std::move (cues);
+        }
+        else if (const auto text =
+                     std::find_if (std::begin (aiffTextChunks), std::end (aiffTextChunks),
+                                   [&chunk] (const auto& c) { return std::memcmp (chunk, c.first, 4) == 0; });
+                 text != std::end (aiffTextChunks) || std::memcmp (chunk, "COMT", 4) == 0)
+        {
+            if (size > largestCarriedChunk)
+                metadata.tooLarge.add ("the " + juce::String (chunk, 4).trimEnd() + " chunk (" + sizeText (size) + ")");
+            else
+            {
+                std::vector<char> bytes (size);
+                if (in.read (bytes.data(), (int) size) != (int) size)
+                    break;
+                if (text != std::end (aiffTextChunks))
+                    addText (text->second, std::string (bytes.begin(), bytes.end()));
+                else // a count, then comments: time stamp (4 bytes), marker (2), length (2), text
+                    for (size_t at = 2, n = 0; n < bigEndian (bytes.data(), 2) && at + 8 <= bytes.size(); ++n)
+                    {
+                        const auto length =
+                            juce::jmin ((size_t) bigEndian (bytes.data() + at + 6, 2), bytes.size() - at - 8);
+                        addText (SF_STR_COMMENT, std::string (bytes.data() + at + 8, length));
+                        at += 8 + length + (length & 1);
+                    }
+            }
         }
         position += 8 + (juce::int64) size + (juce::int64) (size & 1);
     }
@@ -742,8 +783,8 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
     // Text tags: a WAV's LIST/INFO as it is, else what libsndfile reads. WAV and AIFF get chunks
     // of our own (libsndfile's header has no room for long ones), FLAC its comments.
     std::vector<TextTag> tags;
-    if (input.info)
-        tags = *input.info;
+    if (input.text)
+        tags = *input.text;
     else
         for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)
             if (const char* text = sf_get_string (in, type); text != nullptr && *text != '\0')

@@ -31,8 +31,8 @@ sf_count_t seekTarget (sf_count_t offset, int whence, sf_count_t current, sf_cou
 }
 } // namespace
 
-/** The file as libsndfile is shown it: its bytes with the count repairs laid over them, and for an
-    RF64 file only the spans libsndfile needs (see rf64AudioView). */
+/** The file as libsndfile is shown it: its bytes with the count repairs laid over them, and of
+    some files only what libsndfile can read (see libsndfileView). */
 struct SoundFileReader::Stream
 {
     explicit Stream (const juce::File& file)
@@ -115,7 +115,7 @@ SoundFileReader::SoundFileReader (const juce::File& file)
     stream->repairs = findCountRepairs (stream->input);
     for (const auto& repair : stream->repairs)
         countRepairs.add (repair.note);
-    stream->view = rf64AudioView (stream->input);
+    stream->view = libsndfileView (stream->input);
     stream->total = stream->input.getTotalLength();
     if (! stream->view.empty())
     {
