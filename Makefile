@@ -1,5 +1,6 @@
 # Hushwell: `make run` builds the plug-ins and tools, de-esses the demo and installs them for this
-# user; `make test` builds everything else too and runs every test; `make dist` writes the release
+# user; `make check` builds the layers and their unit tests and runs those (the inner loop);
+# `make test` builds everything else too and runs every test; `make dist` writes the release
 # packages into dist/. All install what they need on Debian 12 first.
 
 BUILD_DIR   ?= build
@@ -20,27 +21,47 @@ WIN_BUILD_DIR ?= build-win
 WIN_TOOLCHAIN := cmake/toolchains/mingw-w64-x86_64.cmake
 DIST_DIR    ?= dist
 SANITIZE_DIR ?= build-sanitize
-# Tests that run programs not built here (the validators, Audacity, Wine, the packaged release
-# binaries, valgrind) cannot load code built with the sanitizers' runtime: not run by `make sanitize`.
-SANITIZE_SKIP := UnderValgrind|^Validators[.]|^Windows[.]|Wine|^Packaging[.]|^Binaries[.]|^Audacity[.]|^Ardour[.]
+# Tiers whose tests run programs not built here (the validators, Wine, the packaged release binaries,
+# Ardour, Audacity, jalv, valgrind), which cannot load code built with the sanitizers' runtime: not
+# run by `make sanitize`.
+SANITIZE_SKIP_TIERS := validator|wine|packaging|external
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps configure build build-run install demo uninstall clean path-hint windows \
+.PHONY: run check test deps deps-test configure build build-run install demo uninstall clean path-hint windows \
 	windows-configure windows-vst3 dist lint sanitize
 
 run: build-run demo install path-hint
 
 # The tests run with a fresh HOME inside the build folder, which must stay empty: none of them, and
 # nothing they start, may write into the user's home.
-test: build windows
+test: deps-test build windows
+	@sh scripts/check-test-labels.sh $(BUILD_DIR)
 	@echo "== running the tests, with $(BUILD_DIR)/test-home as their HOME"
 	sh scripts/test-with-fresh-home.sh $(BUILD_DIR) $(JOBS)
 
+# The unit tier alone: the layer libraries, the renderer and the unit-test programs (no plug-in
+# bundle, no Windows build, no display), then `ctest -L unit` with a fresh HOME.
+check: configure
+	@echo "== building the layers and their unit tests"
+	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS) --target hushwell_unit_tests
+	@sh scripts/check-test-labels.sh $(BUILD_DIR)
+	@echo "== running the unit tests, with $(BUILD_DIR)/test-home as their HOME"
+	sh scripts/test-with-fresh-home.sh $(BUILD_DIR) $(JOBS) -L unit
+
+# The build's packages; `make test` and what needs the test tools add the rest (scripts/install-deps.sh).
 deps:
-	@echo "== checking packages"
-	@sh scripts/install-deps.sh
+	@echo "== checking packages (build)"
+	@sh scripts/install-deps.sh build
+
+# After new packages, a configured build looks again for the programs its tests need.
+deps-test:
+	@echo "== checking packages (build and test)"
+	@sh scripts/install-deps.sh test
+	@if [ -f $(BUILD_DIR)/build.ninja ]; then \
+		cmake $(BUILD_DIR) >$(BUILD_DIR)/reconfigure.log 2>&1 || { cat $(BUILD_DIR)/reconfigure.log; exit 1; }; \
+	fi
 
 # Configured once; afterwards the build itself re-runs CMake when a CMake file changes.
 configure: deps
@@ -85,8 +106,8 @@ path-hint: install
 		   echo '      export PATH="$(PREFIX_BIN):$$PATH"' ;; \
 	esac
 
-# The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (README, "Windows").
-windows-configure: deps
+# The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (docs/windows.md).
+windows-configure: deps-test
 	@echo "== the Windows image libraries (libpng, libjpeg), built once into $(WIN_BUILD_DIR)/deps"
 	@$(PROGRESS) sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
 	@if [ ! -f $(WIN_BUILD_DIR)/build.ninja ]; then \
@@ -104,7 +125,7 @@ windows-vst3: windows-configure
 	@echo "== building the Windows VST3 in $(WIN_BUILD_DIR)"
 	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS) --target Hushwell_VST3
 
-# The release set, from the built binaries: builds what is missing, then packages it (README, "Install").
+# The release set, from the built binaries: builds what is missing, then packages it (docs/packaging.md).
 dist: build-run windows-vst3
 	@echo "== packaging the release into $(DIST_DIR)"
 	rm -rf $(DIST_DIR)
@@ -112,7 +133,7 @@ dist: build-run windows-vst3
 
 # Static analysis of the product's sources (core, dsp, gui, plugins) with the checks in .clang-tidy,
 # over the build's compile_commands.json; the generated headers they include are built first.
-lint: configure
+lint: deps-test configure
 	@echo "== clang-tidy over the product's sources"
 	@$(PROGRESS) cmake --build $(BUILD_DIR) -j $(JOBS) --target hushwell_lint_prerequisites
 	@$(PROGRESS) run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
@@ -120,7 +141,7 @@ lint: configure
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of their own, and
 # run there; tests/sanitizers/ holds the suppressions of faults inside JUCE and system libraries.
-sanitize: deps
+sanitize: deps-test
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 		echo "== configuring the sanitized build in $(SANITIZE_DIR)"; \
 		$(PROGRESS) cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -128,12 +149,12 @@ sanitize: deps
 	fi
 	@echo "== building the sanitized tests (a first build compiles JUCE again and takes long)"
 	@$(PROGRESS) cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@echo "== running the tests under the sanitizers (not run: $(SANITIZE_SKIP))"
+	@echo "== running the tests under the sanitizers (not run: the tiers $(SANITIZE_SKIP_TIERS))"
 	cd $(SANITIZE_DIR) && \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/asan.supp \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
-		ctest --output-on-failure -j $(JOBS) --timeout 900 -E '$(SANITIZE_SKIP)'
+		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE '$(SANITIZE_SKIP_TIERS)'
 
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2

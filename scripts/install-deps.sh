@@ -1,19 +1,37 @@
 #!/bin/sh
-# Installs the Debian 12 packages the build, the tests and the tools need, only those missing:
-# every program a test runs among them (the validators beside the project need libelf1 and lilv),
-# so that no test is left out.
+# Installs the Debian 12 packages of a tier, only those missing:
+#   build  what `make run` and `make check` need: compilers, JUCE, the libraries, googletest;
+#   test   the build's, and what `make test` runs besides: the virtual display and the tools that
+#          drive it, the hosts (Audacity, Ardour, jalv, JACK), valgrind, gdb, mingw-w64 and Wine,
+#          the packaging tools, the format checkers, and what the validators beside the project
+#          need (libelf1, lilv), so that no test is left out.
+#
+#   scripts/install-deps.sh [build|test]     (test when not given)
 set -eu
 
-packages="build-essential cmake ninja-build pkg-config ccache git
-juce-modules-source lv2-dev liblilv-dev lilv-utils
+tier="${1:-test}"
+
+build_packages="build-essential cmake ninja-build pkg-config ccache git
+juce-modules-source lv2-dev liblilv-dev
 libflac-dev libvorbis-dev libogg-dev libsndfile1-dev libasound2-dev libjack-jackd2-dev
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
 libjpeg-dev libpng-dev
-libgtest-dev googletest libbenchmark-dev
+libgtest-dev googletest libbenchmark-dev"
+
+test_packages="lilv-utils
 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ardour openbox python3 gdb jalv jackd2
 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
 dpkg-dev lintian nsis zip
 clang-format clang-tidy libelf1 liblilv-0-0"
+
+case "$tier" in
+    build) packages="$build_packages" ;;
+    test) packages="$build_packages $test_packages" ;;
+    *)
+        echo "usage: $0 [build|test]" >&2
+        exit 2
+        ;;
+esac
 
 # How long to wait for another package manager (often a fresh machine's automatic updates).
 lock_wait_seconds="${HUSHWELL_APT_LOCK_WAIT:-300}"
@@ -31,7 +49,7 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 
 if [ -z "$missing" ]; then
-    echo "deps: all packages present"
+    echo "deps: all packages of the $tier tier present"
     exit 0
 fi
 
@@ -71,7 +89,7 @@ apt_get() {
     done
 }
 
-echo "deps: installing$missing"
+echo "deps ($tier tier): installing$missing"
 apt_get update -qq
 # shellcheck disable=SC2086
 apt_get install -y -qq --no-install-recommends $missing

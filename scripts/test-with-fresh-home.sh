@@ -1,23 +1,26 @@
 #!/bin/sh
-# Runs every test of a build with HOME pointed at a fresh, empty folder and without the XDG and
-# APPDATA variables (so that they fall back into it), then checks that the folder is still empty:
-# a test, or a program it starts, that writes into the user's home fails the run and is named.
+# Runs the tests of a build (all, or those the ctest arguments select) with HOME pointed at a fresh,
+# empty folder and without the XDG and APPDATA variables (so that they fall back into it), then
+# checks that the folder is still empty: a test, or a program it starts, that writes into the
+# user's home fails the run and is named.
 #
-#   scripts/test-with-fresh-home.sh BUILD_DIR JOBS
+#   scripts/test-with-fresh-home.sh BUILD_DIR JOBS [CTEST_ARGUMENT...]   (e.g. -L unit)
 set -u
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 BUILD_DIR JOBS" >&2
+if [ $# -lt 2 ]; then
+    echo "usage: $0 BUILD_DIR JOBS [CTEST_ARGUMENT...]" >&2
     exit 2
 fi
 build=$(cd "$1" && pwd) || exit 1
+jobs=$2
+shift 2
 home=$build/test-home
 rm -rf "$home"
 mkdir -p "$home"
 
 status=0
 (cd "$build" && env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_RUNTIME_DIR \
-    -u APPDATA HOME="$home" ctest --output-on-failure -j "$2" --timeout 600) || status=$?
+    -u APPDATA HOME="$home" ctest --output-on-failure -j "$jobs" --timeout 600 "$@") || status=$?
 
 left=$(cd "$home" && find . -mindepth 1 | sort)
 if [ -n "$left" ]; then

@@ -8,6 +8,35 @@
 set -u
 bundle="$(realpath "$1")"; uri="$2"; compare="$3"; renderer="$4"; demo="$5"; shot="$6"
 command -v audacity >/dev/null || { echo "FAIL: audacity is not installed (scripts/install-deps.sh)"; exit 1; }
+
+# Audacity's scripting pipe is /tmp/audacity_script_pipe.{to,from}.<uid>, shared by every Audacity
+# of the user. So the test runs in a mount namespace of its own whose /tmp is private: no other
+# Audacity hears its commands, nor it theirs. A mount namespace needs root; without one the test is
+# skipped (under CI it fails). The display's socket and authority are carried into the private /tmp.
+skip() {
+    if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
+    echo "SKIPPED: $*"; exit 77
+}
+if [ -z "${HUSHWELL_OUTER_TMP:-}" ]; then
+    [ "$(id -u)" -eq 0 ] || skip "not root, so no mount namespace with a private /tmp for Audacity's scripting pipe"
+    outer="$(dirname "$shot")/audacity-outer-tmp"
+    case "$outer" in /tmp/*) skip "the build folder lies under /tmp, which the private /tmp would hide" ;; esac
+    mkdir -p "$outer"
+    unshare -m true 2>/dev/null || skip "unshare -m fails here (no CAP_SYS_ADMIN?): no private /tmp"
+    HUSHWELL_OUTER_TMP="$outer" unshare -m --propagation private sh "$0" "$@"
+    status=$?
+    rmdir "$outer" 2>/dev/null
+    exit $status
+fi
+mount --bind /tmp "$HUSHWELL_OUTER_TMP" && mount -t tmpfs -o mode=1777 hushwell-tmp /tmp ||
+    { echo "FAIL: no private /tmp"; exit 1; }
+carry() {
+    case "$1" in /tmp/*) mkdir -p "$1" && mount --bind "$HUSHWELL_OUTER_TMP/${1#/tmp/}" "$1" ;; esac
+}
+[ -d "$HUSHWELL_OUTER_TMP/.X11-unix" ] && carry /tmp/.X11-unix
+[ -n "${XAUTHORITY:-}" ] && carry "$(dirname "$XAUTHORITY")"
+echo "ok: a private /tmp (mount namespace): Audacity's scripting pipe is the test's alone"
+
 work="$(mktemp -d)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait; rm -rf "$work"' EXIT

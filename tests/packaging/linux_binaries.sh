@@ -1,10 +1,10 @@
 #!/bin/sh
 # The Linux plug-ins and programs as released: the C++ runtime linked in (no libstdc++ or libgcc_s
 # needed), nothing needed beyond glibc, the desktop's X11/FreeType/ALSA and the image and audio
-# codecs, no glibc symbol newer than the README states, and the modules export only their formats'
+# codecs, no glibc symbol newer than the packaging page states, and the modules export only their formats'
 # entry points.
 #
-#   linux_binaries.sh README VST3_MODULE LV2_MODULE STANDALONE RENDER
+#   linux_binaries.sh PACKAGING_PAGE VST3_MODULE LV2_MODULE STANDALONE RENDER
 set -eu
 
 readme=$1 vst3=$2 lv2=$3 standalone=$4 render=$5
@@ -28,15 +28,15 @@ for binary in "$vst3" "$lv2" "$standalone" "$render"; do
     done
 done
 
-# The oldest glibc: the highest GLIBC_ symbol version imported, against the README's statement.
+# The oldest glibc: the highest GLIBC_ symbol version imported, against the packaging page's statement.
 highest=$(objdump -T "$vst3" "$lv2" "$standalone" "$render" | sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' |
     sort -t. -k1,1n -k2,2n -k3,3n | tail -n 1)
 stated=$(sed -n 's/.*glibc \([0-9][0-9.]*\) or newer.*/\1/p' "$readme" | head -n 1)
-echo "highest glibc symbol version imported: $highest; README states: ${stated:-nothing}"
+echo "highest glibc symbol version imported: $highest; the page states: ${stated:-nothing}"
 if [ -z "$stated" ]; then
-    fail "the README does not state the oldest glibc (\"glibc X.Y or newer\")"
+    fail "the packaging page does not state the oldest glibc (\"glibc X.Y or newer\")"
 elif [ "$(printf '%s\n%s\n' "$highest" "$stated" | sort -t. -k1,1n -k2,2n | tail -n 1)" != "$stated" ]; then
-    fail "the binaries need glibc $highest, newer than the README's $stated"
+    fail "the binaries need glibc $highest, newer than the packaging page's $stated"
 fi
 
 exports() { nm -D --defined-only "$1" | awk '{ print $NF }' | sort | tr '\n' ' ' | sed 's/ $//'; }

@@ -1,20 +1,13 @@
 #include "gui/zirivirez/Layout.h"
+#include "support/TestResources.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace tamo::gui::zirivirez;
 
 namespace
 {
-juce::String embeddedLayoutText()
-{
-    auto* sourceDir = std::getenv ("HUSHWELL_SOURCE_DIR");
-    if (sourceDir == nullptr)
-        return {};
-    return juce::File (sourceDir).getChildFile ("plugins/Hushwell/resources/layout.json").loadFileAsString();
-}
+juce::String embeddedLayoutText() { return tamo::test::testResource ("layout.json").loadFileAsString(); }
 
 Layout parse (const juce::String& json, juce::String& error) { return parseLayout (json, &error); }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 // The picture's time axes are labelled under the gain-reduction panel as under the levels panel,
-// and the spectrum's frequency labels carry their unit (looked at by eye: docs in the README).
+// and the spectrum's frequency labels carry their unit (looked at by eye: docs/renderer.md).
 TEST (RenderPlot, LabelsTheTimeUnderTheGainReductionPanel)
 {
     tamo::tools::RenderResult result;
