@@ -283,6 +283,8 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
         }
         if (rf64 && std::memcmp (chunk, "data", 4) == 0 && size == 0xffffffffu)
             size = rf64DataSize;
+        if (std::memcmp (chunk, "data", 4) == 0 && (size == 0 || size == 0xffffffffu))
+            break; // a stream or an unfinished recording: audio to the end, no chunks behind it
 
         if (! isPrintableId (chunk)) // not a chunk: whatever follows is no metadata
             break;
