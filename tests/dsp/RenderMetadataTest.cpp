@@ -282,7 +282,7 @@ TEST_F (RenderMetadata, CueCountsIdsAndLongNamesCostNoAudio)
           wave (cueChunk ({ { 1, 500, {} } }, 1000u)),
           "wav",
           { { 1, 500, {} } },
-          "the cue chunk promises 1000 cue points and holds 1: read as the 1 it holds" },
+          "the cue chunk promises 1000 cue points and holds 1: read as 1" },
         { "MARK count 65535 for 2",
           aiff (markChunk ({ { 1, 10, "a" }, { 2, 20, "b" } }, 65535u)),
           "aiff",

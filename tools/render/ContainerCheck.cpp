@@ -263,8 +263,7 @@ std::vector<CountRepair> findCountRepairs (juce::InputStream& input)
             if (readAt (input, position + 8, count, 4) && count.u32 (0) > holds)
                 repairs.push_back ({ position + 8, encode (holds, 4),
                                      "the cue chunk promises " + juce::String (count.u32 (0)) + " cue points and holds "
-                                         + juce::String (holds) + ": read as the " + juce::String (holds)
-                                         + " it holds" });
+                                         + juce::String (holds) + ": read as " + juce::String (holds) });
         }
         else if (aiff && chunk.is (0, "MARK") && available >= 2 && available <= 4u * 1024 * 1024)
         {
@@ -284,8 +283,7 @@ std::vector<CountRepair> findCountRepairs (juce::InputStream& input)
                 if (promised > holds)
                     repairs.push_back ({ position + 8, encode (holds, 2),
                                          "the MARK chunk promises " + juce::String (promised) + " markers and holds "
-                                             + juce::String (holds) + ": read as the " + juce::String (holds)
-                                             + " it holds" });
+                                             + juce::String (holds) + ": read as " + juce::String (holds) });
             }
         }
         position += 8 + (std::int64_t) skip + (std::int64_t) (skip & 1);
