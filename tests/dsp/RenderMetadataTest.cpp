@@ -567,10 +567,28 @@ TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
                           .paddedChunk ("INAM", little().text ("Episode 12").u8 (0))
                           .paddedChunk ("IART", little().text ("Jos\xe9 M\xfcller").u8 (0));
     const std::string ixml = "<BWFXML><PROJECT>Ep12</PROJECT></BWFXML"; // 39 bytes
+    // Instrument data: root note 60, one forward loop from frame 100 to 2000.
+    const auto sampler = little()
+                             .u32 (0)
+                             .u32 (0)
+                             .u32 (20833)
+                             .u32 (60)
+                             .u32 (0)
+                             .u32 (0)
+                             .u32 (0)
+                             .u32 (1)
+                             .u32 (0)
+                             .u32 (1)
+                             .u32 (0)
+                             .u32 (100)
+                             .u32 (2000)
+                             .u32 (0)
+                             .u32 (0);
     const auto source = write ("in.wav", wave (little()
                                                    .paddedChunk ("bext", bextPayload (1, history))
                                                    .paddedChunk ("LIST", info)
                                                    .paddedChunk ("iXML", little().text (ixml))
+                                                   .paddedChunk ("smpl", sampler)
                                                    .append (cueChunk (cues))
                                                    .append (labels (cues))));
     const auto renderTo = [&] (const juce::File& from, const char* name, Chunks& chunks)
@@ -589,6 +607,11 @@ TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
     EXPECT_TRUE (renderTo (source, "out.wav", wav).isEmpty());
     EXPECT_EQ (wav.one ("bext").substr (602), history + ourLine (32));
     EXPECT_EQ (wav.one ("iXML"), ixml);
+    const auto loop = wav.one ("smpl");
+    ASSERT_EQ (loop.size(), 60u);
+    EXPECT_EQ (number (loop, 12, 4, true), 60u);  // root note
+    EXPECT_EQ (number (loop, 44, 4, true), 100u); // loop start
+    EXPECT_EQ (number (loop, 48, 4, true), 2000u);
     const auto wavCues = waveCues (wav);
     ASSERT_EQ (wavCues.size(), cues.size());
     for (size_t i = 0; i < cues.size(); ++i)
@@ -599,7 +622,8 @@ TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
     const auto aiffNotes = renderTo (source, "out.aiff", aiffOut);
     ASSERT_EQ (aiffNotes.size(), 1);
     EXPECT_EQ (aiffNotes[0], "metadata AIFF cannot hold was dropped: the broadcast extension (bext: description, "
-                             "originator, time reference, coding history); the iXML chunk");
+                             "originator, time reference, coding history); the instrument data (root note, loops); "
+                             "the iXML chunk");
     const auto markers = aiffMarkers (aiffOut);
     ASSERT_EQ (markers.size(), cues.size());
     for (size_t i = 0; i < cues.size(); ++i)

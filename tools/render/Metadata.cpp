@@ -40,7 +40,7 @@ Capacity capacityOf (int format)
     {
         case SF_FORMAT_WAV:
         case SF_FORMAT_WAVEX: holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true; break;
-        case SF_FORMAT_AIFF: holds.cues = holds.instrument = true; break; // markers (MARK) with their names; INST
+        case SF_FORMAT_AIFF: holds.cues = true; break; // markers (MARK); libsndfile writes no INST
         default: break;
     }
     return holds;
