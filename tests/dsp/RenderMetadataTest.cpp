@@ -25,24 +25,24 @@ using tamo::test::render;
 
 constexpr std::uint32_t frames = 4800;
 
-Bytes samples (bool littleEndian)
+Bytes samples (bool littleEndian, std::uint32_t count = frames)
 {
     Bytes b;
     b.little = littleEndian;
-    for (std::uint32_t i = 0; i < frames; ++i)
+    for (std::uint32_t i = 0; i < count; ++i)
         b.u16 ((i * 97) & 0x1fff);
     return b;
 }
 
 /** A 16-bit mono WAV at 48 kHz (RF64 with a ds64 chunk when asked), with chunks before and after
     its audio. */
-Bytes wave (const Bytes& before, const Bytes& after = {}, bool rf64 = false)
+Bytes wave (const Bytes& before, const Bytes& after = {}, bool rf64 = false, std::uint32_t count = frames)
 {
     auto body = little().id ("WAVE");
     if (rf64)
         body.chunk ("ds64", little().u64 (0).u64 (frames * 2).u64 (frames).u32 (0));
     body.chunk ("fmt ", little().u16 (1).u16 (1).u32 (48000).u32 (96000).u16 (2).u16 (16)).append (before);
-    body.chunk ("data", rf64 ? 0xffffffffu : frames * 2, samples (true)).append (after);
+    body.chunk ("data", rf64 ? 0xffffffffu : count * 2, samples (true, count)).append (after);
     return little().chunk (rf64 ? "RF64" : "RIFF", rf64 ? 0xffffffffu : (std::uint32_t) body.data.size(), body);
 }
 
@@ -259,6 +259,18 @@ TEST_F (RenderMetadata, CueNamesOfEveryLengthComeThroughEveryContainer)
                     EXPECT_EQ (back[i].name, some[i].name);
                 }
             }
+
+    // The names go behind the audio (libsndfile opens no WAV with many of them in front), after the
+    // pad byte that audio of an odd length needs.
+    const auto odd = write ("odd.wav", wave (cueChunk (cues).append (labels (cues)), {}, false, frames + 1));
+    const auto output = folder.getChildFile ("odd-24.wav");
+    const auto result = render ({ "--bits", "24", odd.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (framesIn (output), frames + 1);
+    Chunks chunks;
+    ASSERT_TRUE (readChunks (output, chunks));
+    EXPECT_EQ (chunks.list.back().first, "LIST");
+    EXPECT_EQ (waveCues (chunks).back().name, cues.back().name);
 }
 
 // Counts that lie, counts at and beyond a format's limit, ids given twice, names too long for
@@ -266,9 +278,11 @@ TEST_F (RenderMetadata, CueNamesOfEveryLengthComeThroughEveryContainer)
 // to change is said in a note.
 TEST_F (RenderMetadata, CueCountsIdsAndLongNamesCostNoAudio)
 {
-    std::vector<Cue> many;
-    for (std::uint32_t i = 0; i < 3000; ++i)
-        many.push_back ({ i + 1, i, "cue " + std::to_string (i + 1) });
+    std::vector<Cue> many, tooMany;
+    for (std::uint32_t i = 0; i < 40000; ++i)
+        (i < 5000 ? many : tooMany).push_back ({ i + 1, i, "cue " + std::to_string (i + 1) });
+    tooMany.insert (tooMany.begin(), many.begin(), many.end());
+    const std::vector<Cue> aiffHolds (tooMany.begin(), tooMany.begin() + 32767);
     const std::string longName (300, 'L');
     const struct
     {
@@ -288,8 +302,11 @@ TEST_F (RenderMetadata, CueCountsIdsAndLongNamesCostNoAudio)
           "aiff",
           { { 1, 10, "a" }, { 2, 20, "b" } },
           "the MARK chunk promises 65535 markers and holds 2" },
-        { "3000 cue points", wave (cueChunk (many).append (labels (many))), "wav", many, "" },
-        { "3000 markers into AIFF", wave (cueChunk (many).append (labels (many))), "aiff", many, "" },
+        { "5000 named cue points (libsndfile opens no file with so many names)",
+          wave (cueChunk (many).append (labels (many))), "wav", many, "" },
+        { "5000 markers into AIFF", wave (cueChunk (many).append (labels (many))), "aiff", many, "" },
+        { "40000 markers into AIFF", wave (cueChunk (tooMany).append (labels (tooMany))), "aiff", aiffHolds,
+          "metadata AIFF cannot hold was dropped: 7233 cue markers beyond the 32767 AIFF holds" },
         { "ids given twice",
           wave (cueChunk ({ { 7, 10, "First" }, { 7, 20, "Second" } })
                     .append (labels ({ { 7, 10, "First" }, { 7, 20, "Second" } }))),

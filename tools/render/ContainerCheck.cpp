@@ -1,5 +1,6 @@
 #include "ContainerCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -330,22 +331,25 @@ std::vector<FileSpan> rf64View (juce::InputStream& input, std::int64_t fileLengt
     return {};
 }
 
-std::vector<FileSpan> aiffView (juce::InputStream& input, std::int64_t fileLength)
+/** The file without the chunks of the given ids (and their pad bytes); empty when it has none.
+    Sizes in the header are left as they are: libsndfile reads on to the end of what it is shown. */
+std::vector<FileSpan> viewWithout (juce::InputStream& input, std::int64_t fileLength, bool littleEndian,
+                                   std::initializer_list<const char*> ids)
 {
-    // The FORM size is left as it is: libsndfile reads on to the end of what it is shown.
     std::vector<FileSpan> view{ { 0, 12 } };
     bool leftOut = false;
     Bytes chunk;
-    chunk.littleEndian = false;
+    chunk.littleEndian = littleEndian;
     std::int64_t position = 12;
     for (int n = 0; n < maxChunks && position + 8 <= fileLength; ++n)
     {
         if (! readAt (input, position, chunk, 8))
             break;
         const std::uint32_t size = chunk.u32 (4);
+        if ((chunk.is (0, "data") || chunk.is (0, "SSND")) && (size == 0 || size == unknownSize))
+            break; // audio to the end of the file
         const auto end = juce::jmin (fileLength, position + 8 + (std::int64_t) size + (size & 1));
-        if (chunk.is (0, "NAME") || chunk.is (0, "AUTH") || chunk.is (0, "(c) ") || chunk.is (0, "ANNO")
-            || chunk.is (0, "COMT"))
+        if (std::any_of (ids.begin(), ids.end(), [&chunk] (const char* id) { return chunk.is (0, id); }))
             leftOut = true;
         else if (view.back().start + view.back().length == position)
             view.back().length = end - view.back().start;
@@ -353,8 +357,13 @@ std::vector<FileSpan> aiffView (juce::InputStream& input, std::int64_t fileLengt
             view.push_back ({ position, end - position });
         position = end;
     }
-    if (position < fileLength) // whatever follows the chunks libsndfile sees as it is
-        view.push_back ({ position, fileLength - position });
+    if (position < fileLength) // what follows the chunks as it is
+    {
+        if (view.back().start + view.back().length == position)
+            view.back().length = fileLength - view.back().start;
+        else
+            view.push_back ({ position, fileLength - position });
+    }
     return leftOut ? view : std::vector<FileSpan>();
 }
 } // namespace
@@ -367,8 +376,10 @@ std::vector<FileSpan> libsndfileView (juce::InputStream& input)
         return {};
     if (head.is (0, "RF64") && head.is (8, "WAVE"))
         return rf64View (input, fileLength);
+    if (head.is (0, "RIFF") && head.is (8, "WAVE"))
+        return viewWithout (input, fileLength, true, { "LIST" });
     if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
-        return aiffView (input, fileLength);
+        return viewWithout (input, fileLength, false, { "NAME", "AUTH", "(c) ", "ANNO", "COMT" });
     return {};
 }
 } // namespace tamo::tools

@@ -43,6 +43,8 @@ struct FileSpan
     - RF64: the header, and the ds64, fmt and data chunks one after the other. libsndfile's RF64
       reader ignores the pad byte after a chunk of odd size and stops at a small chunk it does not
       know, such as fact.
+    - RIFF WAV: all but the LIST chunks (INFO, adtl): libsndfile refuses to open a file whose
+      LIST/adtl holds a few thousand labels.
     - AIFF/AIFC: all but the text chunks (NAME, AUTH, (c), ANNO, COMT): libsndfile refuses to open
       a file with one of more than 8189 bytes. */
 std::vector<FileSpan> libsndfileView (juce::InputStream& input);

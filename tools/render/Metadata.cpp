@@ -696,9 +696,10 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
     const auto* const container = containerName (outFormat);
     juce::StringArray dropped, changed;
     auto input = readInputMetadata (render.inputFile, in);
+    // LIST chunks go behind the audio: libsndfile opens no WAV with about 64 KB of them in front.
     const auto add = [&] (const char* id, const std::vector<char>& bytes, const juce::String& what)
     {
-        if (! writer.addChunk (id, bytes))
+        if (! writer.addChunk (id, bytes, std::strcmp (id, "LIST") == 0))
             dropped.add (what);
     };
 
@@ -766,8 +767,6 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
                 add ("LIST", names, "the names of the cue markers");
         }
     }
-    if (input.namesWithoutCue > 0)
-        dropped.add (plural ((size_t) input.namesWithoutCue, "cue name", "cue names") + " without a cue point");
 
     SF_INSTRUMENT instrument{};
     if (sf_command (in, SFC_GET_INSTRUMENT, &instrument, sizeof (instrument)) == SF_TRUE)
@@ -864,6 +863,9 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
     if (! input.tooLarge.isEmpty())
         note << (note.isEmpty() ? "metadata dropped: " : "; also ") << input.tooLarge.joinIntoString (", ")
              << ", larger than the " << sizeText (largestCarriedChunk) << " the renderer carries";
+    if (input.namesWithoutCue > 0)
+        note << (note.isEmpty() ? "metadata dropped: " : "; also ")
+             << plural ((size_t) input.namesWithoutCue, "cue name", "cue names") << " without a cue point";
     if (note.isNotEmpty())
         notes.add (note);
     if (! changed.isEmpty())

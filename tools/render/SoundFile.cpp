@@ -228,7 +228,7 @@ struct SoundFileWriter::Stream
     const bool littleEndian;
     const char* const audioChunk;
     sf_count_t position = 0, furthest = 0; // in libsndfile's view
-    std::vector<char> inserted;
+    std::vector<char> inserted, trailing;  // in front of the audio chunk, behind the audio
     sf_count_t split = -1;
     bool audioStarted = false, layoutChanged = false, failed = false;
 
@@ -319,18 +319,25 @@ struct SoundFileWriter::Stream
         return count;
     }
 
-    /** Puts our chunks in the place kept for them and the container's size in its header. */
+    /** Puts our chunks in the place kept for them and behind the audio (after a pad byte when the
+        audio ends at an odd offset), and the container's size in its header. */
     bool finish()
     {
-        if (inserted.empty())
+        if (inserted.empty() && trailing.empty())
             return ! failed;
-        if (failed || split < 0 || layoutChanged)
+        if (failed || (! inserted.empty() && (split < 0 || layoutChanged)))
             return false;
+        if (! trailing.empty() && furthest % 2 != 0)
+            trailing.insert (trailing.begin(), '\0');
+        const auto total = furthest + (sf_count_t) inserted.size() + (sf_count_t) trailing.size();
         std::vector<char> size;
-        appendSize (size, (std::uint32_t) (furthest + (sf_count_t) inserted.size() - 8));
-        return furthest + (sf_count_t) inserted.size() <= (sf_count_t) 0xffffffffu && output.setPosition (split)
-               && output.write (inserted.data(), inserted.size()) && output.setPosition (4)
-               && output.write (size.data(), size.size());
+        appendSize (size, (std::uint32_t) (total - 8));
+        return total <= (sf_count_t) 0xffffffffu
+               && (inserted.empty() || (output.setPosition (split) && output.write (inserted.data(), inserted.size())))
+               && (trailing.empty()
+                   || (output.setPosition (furthest + (sf_count_t) inserted.size())
+                       && output.write (trailing.data(), trailing.size())))
+               && output.setPosition (4) && output.write (size.data(), size.size());
     }
 };
 
@@ -405,12 +412,12 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFram
     return written;
 }
 
-bool SoundFileWriter::addChunk (const char* id, const std::vector<char>& data)
+bool SoundFileWriter::addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio)
 {
+    auto& bytes = behindTheAudio ? stream->trailing : stream->inserted;
     if (handle == nullptr || container == Container::flac || stream->audioStarted || std::strlen (id) != 4
-        || data.size() > 0xfffffff0u - stream->inserted.size())
+        || data.size() > 0xfffffff0u - stream->inserted.size() - stream->trailing.size())
         return false;
-    auto& bytes = stream->inserted;
     bytes.insert (bytes.end(), id, id + 4);
     stream->appendSize (bytes, (std::uint32_t) data.size());
     bytes.insert (bytes.end(), data.begin(), data.end());

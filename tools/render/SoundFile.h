@@ -78,12 +78,12 @@ public:
     /** The open SNDFILE*, for writing metadata before the audio; null when not open. */
     void* sndfileHandle() const noexcept { return handle; }
 
-    /** Adds a chunk (e.g. "iXML" in a WAV, "MARK" in an AIFF) in front of the audio, exactly as
-        given: its size is the data's, with the one pad byte RIFF and AIFF put after odd sizes.
-        Only before the audio is written, and not to FLAC. The writer places these chunks itself,
-        since libsndfile pads a chunk's data to a multiple of 4 bytes and refuses headers larger
-        than about 100 KB. */
-    bool addChunk (const char* id, const std::vector<char>& data);
+    /** Adds a chunk (e.g. "iXML" in a WAV, "MARK" in an AIFF) in front of the audio, or behind it,
+        exactly as given: its size is the data's, with the one pad byte RIFF and AIFF put after odd
+        sizes. Only before the audio is written, and not to FLAC. The writer places these chunks
+        itself, since libsndfile pads a chunk's data to a multiple of 4 bytes and refuses headers
+        larger than about 100 KB. */
+    bool addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio = false);
 
     bool write (const juce::AudioBuffer<float>& buffer, int numFrames);
     /** Finishes the header and closes the file; false when that failed. A file without audio is
