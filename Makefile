@@ -11,6 +11,10 @@ DEMO_DIR    := $(BUILD_DIR)/demo
 PREFIX_VST3 := $(HOME)/.vst3
 PREFIX_LV2  := $(HOME)/.lv2
 PREFIX_BIN  := $(HOME)/.local/bin
+# The PipeWire microphone (packaging/pipewire): its data, its user unit and PipeWire's config folder.
+PREFIX_DATA := $(HOME)/.local/share/hushwell
+PREFIX_UNIT := $(HOME)/.config/systemd/user
+PREFIX_PIPEWIRE := $(HOME)/.config/pipewire
 # What `make run` runs and installs; tests, benchmarks and the gallery are built by `make test`.
 RUN_TARGETS := Hushwell_VST3 Hushwell_LV2 Hushwell_Standalone hushwell-render hushwell-demo-signal
 # Long steps print a line every 30 s; ninja shows how far it is and how long it has taken.
@@ -94,7 +98,15 @@ install: build-run
 	cp -r $(ARTEFACTS)/LV2/Hushwell.lv2 $(PREFIX_LV2)/
 	install -m 755 $(ARTEFACTS)/Standalone/Hushwell $(PREFIX_BIN)/Hushwell
 	install -m 755 $(BUILD_DIR)/tools/render/hushwell-render $(PREFIX_BIN)/hushwell-render
+	install -m 755 packaging/pipewire/hushwell-microphone $(PREFIX_BIN)/hushwell-microphone
+	install -D -m 644 packaging/pipewire/hushwell-microphone.conf $(PREFIX_DATA)/hushwell-microphone.conf
+	install -m 644 $(BUILD_DIR)/microphone/microphone-presets.tsv $(PREFIX_DATA)/microphone-presets.tsv
+	install -D -m 644 packaging/pipewire/hushwell-microphone.service $(PREFIX_UNIT)/hushwell-microphone.service
+	@# The microphone's settings are the user's: written with the defaults only when there are none.
+	@[ -e $(PREFIX_PIPEWIRE)/hushwell-microphone.conf ] || \
+		install -D -m 644 packaging/pipewire/hushwell-microphone.conf $(PREFIX_PIPEWIRE)/hushwell-microphone.conf
 	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render"
+	@echo "           the PipeWire microphone: $(PREFIX_BIN)/hushwell-microphone (off until 'hushwell-microphone on'; docs/live-microphone.md)"
 
 # The installed programs are found by name only when ~/.local/bin is on PATH.
 path-hint: install
@@ -158,8 +170,12 @@ sanitize: deps-test
 
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
-	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render
-	@echo "removed the plug-ins and programs; presets stay in ~/.config/Tamo Audio, logs in ~/.local/state/Tamo Audio"
+	-systemctl --user disable --now hushwell-microphone.service 2>/dev/null
+	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render $(PREFIX_BIN)/hushwell-microphone
+	rm -f $(PREFIX_UNIT)/hushwell-microphone.service
+	rm -rf $(PREFIX_DATA)
+	@echo "removed the plug-ins and programs; presets stay in ~/.config/Tamo Audio, logs in ~/.local/state/Tamo Audio,"
+	@echo "the microphone's settings in $(PREFIX_PIPEWIRE)/hushwell-microphone.conf"
 
 clean:
 	rm -rf $(BUILD_DIR) $(WIN_BUILD_DIR) $(DIST_DIR) $(SANITIZE_DIR)

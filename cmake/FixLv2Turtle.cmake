@@ -6,7 +6,12 @@
 #   product's parameter table),
 # - the parameters as control ports after JUCE's own ports, in the processor's order, instead of
 #   LV2 properties: hosts' generic controls, automation and scripts work with ports
-#   (plugins/Hushwell/lv2/Lv2Instance.h maps them onto the parameters).
+#   (plugins/Hushwell/lv2/Lv2Instance.h maps them onto the parameters),
+# - the sequence ports optional, as JUCE already makes the latency port: hosts that connect only
+#   audio and control ports (PipeWire's filter-chain, lv2apply) refuse or misuse a plug-in whose
+#   other ports must be connected; the instance stands in for the ones left out,
+# - the features JUCE requires (URID map, options, bounded block length) optional: the entry point
+#   makes up for a host that offers none.
 
 if(NOT IS_DIRECTORY "${BUNDLE}")
     message(FATAL_ERROR "FixLv2Turtle: no bundle at '${BUNDLE}'")
@@ -107,6 +112,40 @@ if(NOT ttl MATCHES "lv2:symbol \"freq\"")
     foreach(access patch:writable patch:readable)
         string(REGEX REPLACE "\t${access}\n(\t\tplug:[A-Za-z0-9_]+ [,;]\n)+" "" ttl "${ttl}")
     endforeach()
+endif()
+
+# Both sequence ports (JUCE's "in" and "out") carry the control designation; an atom port has no
+# port properties of JUCE's.
+if(NOT ttl MATCHES "lv2:designation lv2:control ;\n\t\tlv2:portProperty lv2:connectionOptional")
+    # (Matched without the ";" after them, which a CMake list would split at.)
+    string(REGEX MATCHALL "atom:AtomPort" atom_ports "${ttl}")
+    list(LENGTH atom_ports atom_port_count)
+    if(NOT atom_port_count EQUAL 2)
+        message(FATAL_ERROR "FixLv2Turtle: ${atom_port_count} atom ports in ${dsp_file} instead of 2; has JUCE's Turtle changed?")
+    endif()
+    string(REPLACE "\t\tlv2:designation lv2:control ;\n" "\t\tlv2:designation lv2:control ;\n\t\tlv2:portProperty lv2:connectionOptional ;\n"
+        ttl "${ttl}")
+    string(REGEX MATCHALL "\t\tlv2:portProperty lv2:connectionOptional " marked "${ttl}")
+    list(LENGTH marked marked_count)
+    if(NOT marked_count EQUAL 2)
+        message(FATAL_ERROR "FixLv2Turtle: the sequence ports' designation not found in ${dsp_file}; has JUCE's Turtle changed?")
+    endif()
+endif()
+
+# What JUCE's wrapper requires of the host, the entry point gives it when a host does not
+# (plugins/Hushwell/lv2/Lv2HostOffer.h): optional, so minimal hosts (lv2bench, lv2apply) run it.
+if(ttl MATCHES "\tlv2:requiredFeature\n")
+    set(required_block "\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n")
+    set(optional_block "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ;\n")
+    string(FIND "${ttl}" "${required_block}" required_at)
+    string(FIND "${ttl}" "${optional_block}" optional_at)
+    if(required_at EQUAL -1 OR optional_at EQUAL -1)
+        message(FATAL_ERROR "FixLv2Turtle: the plug-in's features not found in ${dsp_file}; has JUCE's Turtle changed?")
+    endif()
+    string(REPLACE "${required_block}" "" ttl "${ttl}")
+    string(REPLACE "${optional_block}"
+        "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ,\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n"
+        ttl "${ttl}")
 endif()
 
 # The plug-in is the one subject of this file that is "a lv2:Plugin".

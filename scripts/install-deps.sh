@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages of a tier, only those missing:
 #   build  what `make run` and `make check` need: compilers, JUCE, the libraries, googletest;
 #   test   the build's, and what `make test` runs besides: the virtual display and the tools that
-#          drive it, the hosts (Audacity, Ardour, jalv, JACK), valgrind, gdb, mingw-w64 and Wine,
+#          drive it, the hosts (Audacity, Ardour, jalv, JACK, PipeWire with WirePlumber and its
+#          PulseAudio and JACK sides, D-Bus), valgrind, gdb, mingw-w64 and Wine,
 #          the packaging tools, the format checkers, and what the validators beside the project
 #          need (libelf1, lilv), so that no test is left out.
 #
@@ -22,7 +23,8 @@ test_packages="lilv-utils
 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ardour openbox python3 gdb jalv jackd2
 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
 dpkg-dev lintian nsis zip
-clang-format clang-tidy libelf1 liblilv-0-0"
+clang-format clang-tidy libelf1 liblilv-0-0
+pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus dbus-daemon"
 
 case "$tier" in
     build) packages="$build_packages" ;;

@@ -51,8 +51,11 @@ vst3=$linux_artefacts/VST3/Hushwell.vst3
 lv2=$linux_artefacts/LV2/Hushwell.lv2
 standalone=$linux_artefacts/Standalone/Hushwell
 render=$linux_build/tools/render/hushwell-render
+microphone=$source_dir/packaging/pipewire
+microphone_presets=$linux_build/microphone/microphone-presets.tsv
 windows_vst3=$windows_build/Hushwell_artefacts/$build_type/VST3/Hushwell.vst3
 for built in "$vst3/Contents/x86_64-linux/Hushwell.so" "$lv2/libHushwell.so" "$lv2/dsp.ttl" "$lv2/presets.ttl" "$standalone" "$render" \
+    "$microphone_presets" \
     "$windows_vst3/Contents/x86_64-win/Hushwell.vst3"; do
     [ -f "$built" ] || fail "$built is missing: build it first (make dist does)"
 done
@@ -110,9 +113,12 @@ tar_name=hushwell-$version-linux-x86_64
 tar_root=$work/$tar_name
 mkdir -p "$tar_root/man"
 copy_linux_bundles "$tar_root" "$tar_root"
+mkdir -p "$tar_root/microphone"
+cp "$microphone/hushwell-microphone" "$microphone/hushwell-microphone.conf" "$microphone/hushwell-microphone.service" \
+    "$microphone_presets" "$tar_root/microphone/"
 fill "$source_dir/packaging/linux/README" "$tar_root/README"
 cp "$source_dir/LICENSE" "$source_dir/assets/fonts/OFL-Inter.txt" "$source_dir/assets/fonts/OFL-HankenGrotesk.txt" "$tar_root/"
-for page in Hushwell.1 hushwell-render.1; do
+for page in Hushwell.1 hushwell-render.1 hushwell-microphone.1; do
     fill "$source_dir/packaging/man/$page" "$tar_root/man/$page"
 done
 settle "$tar_root"
@@ -120,7 +126,8 @@ copy_stripped "$standalone" "$tar_root/Hushwell" 755
 copy_stripped "$render" "$tar_root/hushwell-render" 755
 cp "$source_dir/packaging/linux/install.sh" "$source_dir/packaging/linux/uninstall.sh" \
     "$source_dir/packaging/linux/places.sh" "$tar_root/"
-chmod 755 "$tar_root/install.sh" "$tar_root/uninstall.sh" "$tar_root/Hushwell" "$tar_root/hushwell-render"
+chmod 755 "$tar_root/install.sh" "$tar_root/uninstall.sh" "$tar_root/Hushwell" "$tar_root/hushwell-render" \
+    "$tar_root/microphone/hushwell-microphone"
 find "$tar_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
     -C "$work" -cf - "$tar_name" | gzip -9n > "$out/$tar_name.tar.gz"
@@ -129,9 +136,16 @@ tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owne
 deb_root=$work/deb
 doc=$deb_root/usr/share/doc/hushwell
 mkdir -p "$deb_root/DEBIAN" "$deb_root/usr/bin" "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2" \
-    "$deb_root/usr/share/man/man1" "$deb_root/usr/share/applications" "$deb_root/usr/share/icons/hicolor/scalable/apps" "$doc"
+    "$deb_root/usr/share/man/man1" "$deb_root/usr/share/applications" "$deb_root/usr/share/icons/hicolor/scalable/apps" "$doc" \
+    "$deb_root/usr/share/hushwell" "$deb_root/usr/share/pipewire" "$deb_root/usr/lib/systemd/user"
 copy_linux_bundles "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2"
-for page in Hushwell.1 hushwell-render.1; do
+# The PipeWire microphone: PipeWire finds the chain's config by name in /usr/share/pipewire (a
+# user's own settings in ~/.config/pipewire come first); hushwell-microphone writes those from
+# the copy and the preset table in /usr/share/hushwell.
+cp "$microphone/hushwell-microphone.conf" "$microphone_presets" "$deb_root/usr/share/hushwell/"
+cp "$microphone/hushwell-microphone.conf" "$deb_root/usr/share/pipewire/"
+cp "$microphone/hushwell-microphone.service" "$deb_root/usr/lib/systemd/user/"
+for page in Hushwell.1 hushwell-render.1 hushwell-microphone.1; do
     fill "$source_dir/packaging/man/$page" "$work/$page"
     gzip -9n < "$work/$page" > "$deb_root/usr/share/man/man1/$page.gz"
 done
@@ -147,6 +161,7 @@ gzip -9n < "$work/changelog" > "$doc/changelog.gz"
 settle "$deb_root"
 copy_stripped "$standalone" "$deb_root/usr/bin/Hushwell" 755
 copy_stripped "$render" "$deb_root/usr/bin/hushwell-render" 755
+install -m 755 "$microphone/hushwell-microphone" "$deb_root/usr/bin/hushwell-microphone"
 
 # Dependencies as Debian computes them from the binaries' needs.
 mkdir -p "$work/shlibs/debian"
@@ -167,6 +182,7 @@ Architecture: amd64
 Maintainer: $HUSHWELL_COMPANY <$HUSHWELL_SUPPORT_EMAIL>
 Installed-Size: $installed_size
 Depends: $depends
+Suggests: pipewire-bin (>= 0.3.65), wireplumber
 Section: sound
 Priority: optional
 Homepage: $HUSHWELL_WEBSITE
@@ -177,8 +193,9 @@ Description: $HUSHWELL_SUMMARY
  detector measures it, and a 10:1 gain computer with a 2 dB soft knee turns
  that band down above the threshold, by no more than the range.
  .
- This package holds the VST3 and LV2 plug-ins, the standalone app Hushwell
- and the command-line renderer hushwell-render.
+ This package holds the VST3 and LV2 plug-ins, the standalone app Hushwell,
+ the command-line renderer hushwell-render, and hushwell-microphone, which
+ offers the microphone de-essed through PipeWire as "Hushwell microphone".
 EOF
 (cd "$deb_root" && find usr -type f | sort | xargs md5sum) > "$deb_root/DEBIAN/md5sums"
 chmod 644 "$deb_root/DEBIAN/control" "$deb_root/DEBIAN/md5sums"

@@ -40,7 +40,7 @@ Front::Front (EditorShell& shellToUse, core::ProcessorBase& processorToUse, Data
         shell.bottomBar.deltaToggle->setVisible (false);
 
     registerStateBoxes();
-    timerCallback();
+    pollStateBoxes();
     startTimer (pollIntervalMs);
 }
 
@@ -136,7 +136,36 @@ void Front::addStateBox (const juce::String& id, std::function<bool()> isOn)
     stateBoxPredicates.push_back ({ id, std::move (isOn) });
 }
 
+bool Front::isHidden() const
+{
+    // Headless (no window of its own) counts as shown: the state boxes are still kept in step.
+    const auto* peer = shell.getPeer();
+    return peer != nullptr && (peer->isMinimised() || ! shell.isShowing());
+}
+
 void Front::onTimer()
+{
+    // Whether the window is minimised is a question to the window server: asked once a second,
+    // and four times a second while hidden, when nothing is drawn or ticked.
+    if (--framesUntilShownCheck <= 0)
+    {
+        hidden = isHidden();
+        framesUntilShownCheck = hidden ? 1 : 1000 / pollIntervalMs;
+        const auto interval = hidden ? hiddenPollIntervalMs : pollIntervalMs;
+        if (getTimerInterval() != interval)
+            startTimer (interval);
+    }
+    if (hidden)
+        return;
+
+    // The windows follow this one clock, so the message thread wakes once a frame for all of them.
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    for (auto& window : windows)
+        window->tick (nowMs);
+    pollStateBoxes();
+}
+
+void Front::pollStateBoxes()
 {
     bool historyChanged = false;
     for (auto& entry : stateBoxPredicates)
@@ -251,6 +280,7 @@ juce::Button& Front::addFooterToggle (const juce::String& paramId, const juce::S
 void Front::placeWindow (std::unique_ptr<WindowView> view)
 {
     view->placeIn (shell.body.getPosition().toFloat(), shell.body.getLocalBounds());
+    view->stopOwnClock();
     view->setVisible (true);
     shell.body.addAndMakeVisible (*view);
     windows.push_back (std::move (view));

@@ -36,11 +36,17 @@ public:
     GainReductionView& addGainReductionWindow (const juce::String& id, std::atomic<float>* gainReduction);
     LevelMetersView& addLevelMetersWindow (const juce::String& id, dsp::LevelMeterState* in, dsp::LevelMeterState* out);
 
-    /** One poll of the state boxes; the timer runs it every 33 ms. */
+    /** One frame: the live windows' step and the state boxes' poll. The timer runs it every 33 ms
+        while the editor is shown and, while it is hidden or minimised, only looks four times a
+        second whether it is shown again. */
     using core::ExitSafeTimer::timerCallback;
     void onTimer() override;
 
+    /** Switches the plate's state boxes to the plug-in's state. */
+    void pollStateBoxes();
+
     static constexpr int pollIntervalMs = 33;
+    static constexpr int hiddenPollIntervalMs = 250;
     /** The scrim's tint over the bypassed panel. */
     static constexpr juce::uint32 scrimArgb = 0x4C3E6B5E;
 
@@ -57,6 +63,7 @@ private:
         std::function<bool()> isOn;
     };
 
+    bool isHidden() const;
     void registerStateBoxes();
     void addStateBox (const juce::String& id, std::function<bool()> isOn);
     void applyHeaderLayout();
@@ -73,6 +80,8 @@ private:
     std::vector<std::unique_ptr<juce::Button>> footerToggles;
     std::vector<std::unique_ptr<WindowView>> windows;
     std::vector<StateBoxPredicate> stateBoxPredicates;
+    bool hidden = false;
+    int framesUntilShownCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Front)
 };

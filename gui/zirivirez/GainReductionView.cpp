@@ -1,5 +1,7 @@
 #include "gui/zirivirez/GainReductionView.h"
 
+#include "gui/zirivirez/PixelGrid.h"
+
 #include <cmath>
 
 namespace tamo::gui::zirivirez
@@ -53,6 +55,7 @@ void GainReductionView::tick (double nowMs)
                 previousDb + (displayDb - previousDb) * (float) ((double) j / (double) periods);
             writeIndex = (int) ((writeIndex + 1) % size);
         }
+        pointsWritten += periods;
         wrotePoint = true;
     }
 
@@ -61,19 +64,37 @@ void GainReductionView::tick (double nowMs)
     else if (wrotePoint && quietTicks < 1000000)
         ++quietTicks;
 
-    const auto maxDb = gainReduction != nullptr ? gainReduction[1].load() : 0.0f;
-    const bool settled = std::abs (displayDb - lastDrawnDb) <= 0.05f && std::abs (maxDb - lastDrawnMaxDb) <= 0.05f
-                         && (! wrotePoint || quietTicks > (int) history.size());
-    if (! settled)
+    // Only what changed on screen is painted again: the plot while the history scrolls, the bar
+    // when its top moves by a pixel, the whole window when the maximum readout's text changes.
+    const auto maxText = maxReadoutText();
+    const auto bar = barPixels();
+    if (maxText != drawnMaxText)
     {
-        lastDrawnDb = displayDb;
-        lastDrawnMaxDb = maxDb;
+        drawnMaxText = maxText;
+        drawnBarPixels = bar;
         requestRepaint();
+    }
+    else
+    {
+        if (wrotePoint && quietTicks <= (int) history.size())
+            requestRepaint (toLocal (spec.plot).expanded ((float) number ("line.w", 1.3) * layout->meanScale()));
+        if (bar != drawnBarPixels)
+        {
+            drawnBarPixels = bar;
+            requestRepaint (toLocal (designRect ("bar")));
+        }
     }
 
     if (announcer.shouldAnnounce (accessibleValue(), nowMs))
         if (auto* handler = getAccessibilityHandler())
             handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+int GainReductionView::barPixels() const
+{
+    const auto [top, bottom] = numberPair ("y_range_db", { 0.0f, -24.0f });
+    const auto fraction = bottom == top ? 0.0f : juce::jlimit (0.0f, 1.0f, (displayDb - top) / (bottom - top));
+    return juce::roundToInt (fraction * toLocal (designRect ("bar")).getHeight() * pixelScale());
 }
 
 juce::String GainReductionView::accessibleValue() const { return "max " + withUnicodeMinus (maxReadoutText()); }
@@ -92,7 +113,7 @@ juce::String GainReductionView::maxReadoutText() const
     return juce::String (m > -0.05f ? 0.0f : m, 1) + " dB";
 }
 
-void GainReductionView::paint (juce::Graphics& g)
+void GainReductionView::drawTracePoints (juce::Graphics& g, int first, float xOffsetUnits)
 {
     const auto plot = toLocal (spec.plot);
     const auto [top, bottom] = numberPair ("y_range_db", { 0.0f, -24.0f });
@@ -101,31 +122,121 @@ void GainReductionView::paint (juce::Graphics& g)
 
     const auto n = (int) history.size();
     curve.clear();
-    for (int i = 0; i < n; ++i)
+    first = std::max (0, first);
+    if (first >= n)
+        return;
+    for (int i = first; i < n; ++i)
     {
         const auto v = history[(size_t) ((i + writeIndex) % n)];
-        const juce::Point<float> p (plot.getX() + (float) i * plot.getWidth() / (float) (n - 1),
+        const juce::Point<float> p (plot.getX() + (float) i * plot.getWidth() / (float) (n - 1) + xOffsetUnits,
                                     plot.getY() + plot.getHeight() * fraction (v));
-        if (i == 0)
+        if (i == first)
             curve.startNewSubPath (p);
         else
             curve.lineTo (p);
     }
 
+    const auto bounds = curve.getBounds();
     area = curve;
-    area.lineTo (plot.getRight(), plot.getY());
-    area.lineTo (plot.getX(), plot.getY());
+    area.lineTo (bounds.getRight(), plot.getY());
+    area.lineTo (bounds.getX(), plot.getY());
     area.closeSubPath();
     fillPlot (g, area, 0.6f);
 
-    const auto scale = layout->meanScale();
     auto lineColour = spec.getString ("line.color");
     if (lineColour.isEmpty())
         lineColour = "curve";
     g.setColour (colourWithAlpha (lineColour, number ("line.alpha", 0.85)));
-    g.strokePath (curve, juce::PathStrokeType ((float) number ("line.w", 1.3) * scale, juce::PathStrokeType::curved,
-                                               juce::PathStrokeType::rounded));
+    g.strokePath (curve, juce::PathStrokeType ((float) number ("line.w", 1.3) * layout->meanScale(),
+                                               juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
 
+void GainReductionView::updateTrace (float scale, juce::Point<float> originPx)
+{
+    const auto n = (int) history.size();
+    const auto lineW = (float) number ("line.w", 1.3) * layout->meanScale();
+    const auto plot = toLocal (spec.plot);
+    const auto traced = plot.expanded (std::max (0.0f, lineW) + 1.0f);
+    const auto left = (int) std::floor (originPx.x + traced.getX() * scale);
+    const auto topPx = (int) std::floor (originPx.y + traced.getY() * scale);
+    const auto width = (int) std::ceil (originPx.x + traced.getRight() * scale) - left;
+    const auto height = (int) std::ceil (originPx.y + traced.getBottom() * scale) - topPx;
+    if (width <= 0 || height <= 0 || n < 2)
+    {
+        trace.image = {};
+        return;
+    }
+
+    // View units to the image's pixels.
+    const auto toImage =
+        juce::AffineTransform::scale (scale).translated (originPx.x - (float) left, originPx.y - (float) topPx);
+    const auto spacingPx = (double) plot.getWidth() / (n - 1) * (double) scale;
+    const auto newPoints = pointsWritten - trace.points;
+
+    const bool whole = ! trace.image.isValid() || trace.image.getWidth() != width || trace.image.getHeight() != height
+                       || trace.scale != scale || trace.topLeft != juce::Point<int> (left, topPx) || newPoints < 0
+                       || newPoints >= n;
+    if (whole)
+    {
+        trace.image = juce::Image (juce::Image::ARGB, width, height, true);
+        trace.scale = scale;
+        trace.topLeft = { left, topPx };
+        trace.scrolledPx = 0.0;
+        trace.movedPx = 0;
+        juce::Graphics tg (trace.image);
+        tg.addTransform (toImage);
+        drawTracePoints (tg, 0, 0.0f);
+    }
+    else if (newPoints > 0)
+    {
+        // Everything drawn moves left with the history; what was drawn stays where a whole
+        // drawing would put it, to within half a pixel, and the new columns continue it exactly.
+        trace.scrolledPx += (double) newPoints * spacingPx;
+        const auto moveTo = (int) std::llround (trace.scrolledPx);
+        const auto step = std::min (width, moveTo - trace.movedPx);
+        trace.movedPx = moveTo;
+        if (step > 0)
+            trace.image.moveImageSection (0, 0, step, 0, width - step, height);
+
+        // The new columns, and the old ones under the newest joint's round end and smoothing.
+        const auto margin = (int) std::ceil (std::max (0.0f, lineW) * scale) + 2;
+        const auto from = std::max (0, width - step - margin);
+        trace.image.clear ({ from, 0, width - from, height });
+
+        const auto offsetUnits = (float) ((trace.scrolledPx - (double) trace.movedPx) / (double) scale);
+        const auto fromUnits = ((float) from - (originPx.x - (float) left)) / scale - offsetUnits;
+        const auto firstPoint = (int) std::floor ((fromUnits - plot.getX()) / (plot.getWidth() / (float) (n - 1))) - 2;
+
+        juce::Graphics tg (trace.image);
+        tg.reduceClipRegion (from, 0, width - from, height);
+        tg.addTransform (toImage);
+        drawTracePoints (tg, firstPoint, offsetUnits);
+    }
+    trace.points = pointsWritten;
+}
+
+void GainReductionView::paint (juce::Graphics& g)
+{
+    const auto [top, bottom] = numberPair ("y_range_db", { 0.0f, -24.0f });
+    auto fraction = [top = top, bottom = bottom] (float v)
+    { return bottom == top ? 0.0f : juce::jlimit (0.0f, 1.0f, (v - top) / (bottom - top)); };
+
+    // Where the view's origin falls on the screen's pixel grid, so that the trace is blitted pixel
+    // for pixel; a wrong guess only costs a resampled copy.
+    const auto scale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    auto* topLevel = getTopLevelComponent();
+    const auto peerScale = getPeer() != nullptr ? (float) getPeer()->getPlatformScaleFactor() : 1.0f;
+    const auto originPx = topLevel->getLocalPoint (this, juce::Point<float>()) * peerScale;
+    updateTrace (scale, originPx);
+    if (trace.image.isValid())
+    {
+        const auto inverse = exactInverseScale (scale);
+        g.drawImageTransformed (trace.image, juce::AffineTransform::scale (inverse).translated (
+                                                 ((float) trace.topLeft.x - originPx.x) / scale,
+                                                 ((float) trace.topLeft.y - originPx.y) / scale));
+    }
+
+    const auto layoutScale = layout->meanScale();
     const auto bar = toLocal (designRect ("bar"));
     if (bar.getWidth() > 0.0f && bar.getHeight() > 0.0f)
     {
@@ -136,7 +247,7 @@ void GainReductionView::paint (juce::Graphics& g)
             if (barColour.isEmpty())
                 barColour = "gold";
             const auto radius =
-                std::min ({ bar.getWidth() / 2.0f, h / 2.0f, (float) number ("bar_radius", 4.0) * scale });
+                std::min ({ bar.getWidth() / 2.0f, h / 2.0f, (float) number ("bar_radius", 4.0) * layoutScale });
             g.setColour (colourWithAlpha (barColour, number ("bar_alpha", 0.9)));
             g.fillRoundedRectangle (bar.withHeight (h), std::max (0.0f, radius));
         }

@@ -25,7 +25,8 @@ public:
     void onTimer() override;
 
     /** One timer step at the given high-resolution time; the timer calls it with the clock. */
-    void tick (double nowMs);
+    void tick (double nowMs) override;
+    void stopOwnClock() override { stopTimer(); }
 
     static constexpr int intervalMs = 33;
 
@@ -44,12 +45,34 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    /** The level bar's height in screen pixels for the shown value: what its picture depends on. */
+    int barPixels() const;
+
+    /** The history's curve and fill as last drawn, in screen pixels: while the history scrolls,
+        the picture is moved by whole pixels and only the newest columns are drawn. */
+    struct Trace
+    {
+        juce::Image image;
+        float scale = 0.0f;       // screen pixels per unit of the view
+        juce::Point<int> topLeft; // the image's place on the screen, from the view's screen origin
+        long long points = -1;    // pointsWritten when it was last brought up to date
+        double scrolledPx = 0.0;  // how far the history has scrolled since it was drawn whole
+        int movedPx = 0;          // how far the image has been moved meanwhile
+    };
+
+    /** Brings the trace up to the history; the view's screen origin is given in screen pixels. */
+    void updateTrace (float scale, juce::Point<float> originPx);
+    /** Draws the points from first on (fill and line), moved right by xOffsetUnits. */
+    void drawTracePoints (juce::Graphics& g, int first, float xOffsetUnits);
+
     std::atomic<float>* gainReduction;
     std::vector<float> history;
     int writeIndex = 0;
+    long long pointsWritten = 0;
+    Trace trace;
     float displayDb = 0.0f;
-    float lastDrawnDb = 0.0f;
-    float lastDrawnMaxDb = 0.0f;
+    int drawnBarPixels = 0;
+    juce::String drawnMaxText;
     float accumulatedS = 0.0f;
     float periodS = 0.02f;
     float releaseDbPerS = 40.0f;

@@ -82,7 +82,6 @@ void LevelMetersView::tick (double nowMs)
     auto toDb = [floor] (float linear)
     { return linear > 0.0f ? std::max (20.0f * std::log10 (linear), floor) : floor; };
 
-    bool changed = false;
     for (auto& channel : channels)
     {
         float p = 0.0f, r = 0.0f;
@@ -97,8 +96,6 @@ void LevelMetersView::tick (double nowMs)
             clip = channel.source->clip.load();
         }
 
-        const auto oldPeak = channel.peakDb;
-        const auto oldRms = channel.rmsDb;
         channel.peakDb = std::max ({ floor, toDb (p), channel.peakDb - peakFall });
         channel.rmsDb = std::max ({ floor, toDb (r), channel.rmsDb - rmsFall });
 
@@ -109,23 +106,36 @@ void LevelMetersView::tick (double nowMs)
         }
         else if (nowMs - channel.holdSinceMs > holdTimeMs)
         {
-            const auto oldHold = channel.holdDb;
             channel.holdDb = std::max (channel.holdDb - peakFall, floor);
-            changed = changed || std::abs (channel.holdDb - oldHold) > 0.05f;
         }
 
-        changed = changed || std::abs (channel.peakDb - oldPeak) > 0.05f || std::abs (channel.rmsDb - oldRms) > 0.05f
-                  || clip != channel.clipShown;
         channel.clipShown = clip;
+        repaintIfMoved (channel);
     }
-
-    if (changed)
-        requestRepaint();
 
     for (int i = 0; i < 2; ++i)
         if (announcers[(size_t) i].shouldAnnounce (meterText (i), nowMs))
             if (auto* handler = readouts[(size_t) i]->getAccessibilityHandler())
                 handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+void LevelMetersView::repaintIfMoved (MeterChannel& channel)
+{
+    const auto [bottom, top] = numberPair ("db_range", { -60.0f, 0.0f });
+    const auto range = top - bottom;
+    const auto slotRect = toLocal (designRect (channel.name + ".bar"));
+    const auto pixelsPerDb = range == 0.0f ? 0.0f : slotRect.getHeight() * pixelScale() / range;
+    auto pixels = [&] (float db) { return juce::roundToInt (juce::jlimit (0.0f, range, db - bottom) * pixelsPerDb); };
+
+    const auto fill = pixels (channel.rmsDb);
+    const auto hold = channel.holdDb > std::min (top, bottom) + 1.0f ? pixels (channel.holdDb) : -1;
+    if (fill == channel.drawnFillPixels && hold == channel.drawnHoldPixels && channel.clipShown == channel.drawnClip)
+        return;
+
+    channel.drawnFillPixels = fill;
+    channel.drawnHoldPixels = hold;
+    channel.drawnClip = channel.clipShown;
+    requestRepaint (slotRect.getUnion (toLocal (designRect (channel.name + ".clip_box"))));
 }
 
 void LevelMetersView::paint (juce::Graphics& g)

@@ -25,6 +25,10 @@ public:
         float holdDb = -100.0f;
         double holdSinceMs = 0.0;
         bool clipShown = false;
+        /** What the bar's picture was last painted from: its fill and hold line in screen pixels. */
+        int drawnFillPixels = -1;
+        int drawnHoldPixels = -1;
+        bool drawnClip = false;
     };
 
     /** One meter as a screen reader meets it: a read-only element over its bar that reads the
@@ -51,7 +55,8 @@ public:
     void onTimer() override;
 
     /** One timer step at the given high-resolution time; the timer calls it with the clock. */
-    void tick (double nowMs);
+    void tick (double nowMs) override;
+    void stopOwnClock() override { stopTimer(); }
 
     /** What a meter shows without signal: one dB below the bottom of "db_range". */
     float floorDb() const;
@@ -68,6 +73,9 @@ public:
     MeterReadout& getReadout (int index) { return *readouts[(size_t) index]; }
 
 private:
+    /** Repaints a meter's slot and clip lamp when its picture changes by at least a pixel. */
+    void repaintIfMoved (MeterChannel& channel);
+
     std::array<MeterChannel, 2> channels;
     int subChannels = 2;
     double lastTickMs = 0.0;

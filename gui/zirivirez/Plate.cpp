@@ -1,6 +1,7 @@
 #include "gui/zirivirez/Plate.h"
 
 #include "gui/zirivirez/Lanczos.h"
+#include "gui/zirivirez/PixelGrid.h"
 
 #include <cmath>
 #include <cstring>
@@ -237,18 +238,7 @@ void Plate::drawExact (juce::Graphics& g, const CacheSlot& slot, float scale, ju
     if (! slot.nativeImage.isValid())
         return;
 
-    // 1 / scale rounded so that it multiplies back to exactly 1: the blit is then pixel for pixel
-    // instead of a resample with soft edges.
-    float inverse = 1.0f / scale;
-    for (auto candidate : { inverse, std::nextafter (inverse, 2.0f * inverse), std::nextafter (inverse, 0.0f) })
-    {
-        if (candidate * scale == 1.0f)
-        {
-            inverse = candidate;
-            break;
-        }
-    }
-
+    const auto inverse = exactInverseScale (scale);
     g.drawImageTransformed (slot.nativeImage, juce::AffineTransform::scale (inverse).translated (
                                                   (float) bounds.getX(), (float) bounds.getY()));
 }

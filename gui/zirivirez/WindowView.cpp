@@ -134,6 +134,19 @@ void WindowView::requestRepaint()
     repaint();
 }
 
+void WindowView::requestRepaint (juce::Rectangle<float> area)
+{
+    ++repaintRequests;
+    // One pixel more on each side: anti-aliased edges reach into the neighbouring pixels.
+    repaint (area.expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+}
+
+float WindowView::pixelScale() const
+{
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+}
+
 bool WindowView::drawReadout (juce::Graphics& g, const juce::String& id, const juce::String& text)
 {
     const auto readouts = spec.get ("readouts");

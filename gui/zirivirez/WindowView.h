@@ -30,6 +30,12 @@ public:
     /** How often the view asked to be repainted; the tests count it over simulated ticks. */
     int getRepaintRequests() const noexcept { return repaintRequests; }
 
+    /** One step of the window's clock at the given high-resolution time. */
+    virtual void tick (double nowMs) = 0;
+    /** Stops the window's own timer: an owner that ticks several windows from one clock wakes the
+        message thread once a frame instead of once a window. */
+    virtual void stopOwnClock() = 0;
+
 protected:
     /** Draws the readout record with this id; false (and nothing drawn) when there is none. */
     bool drawReadout (juce::Graphics& g, const juce::String& id, const juce::String& text);
@@ -49,6 +55,10 @@ protected:
     juce::Colour colourWithAlpha (const juce::String& name, double alphaFactor) const;
 
     void requestRepaint();
+    /** Repaints only this part of the view (local coordinates), counted like a whole repaint. */
+    void requestRepaint (juce::Rectangle<float> area);
+    /** Screen pixels per unit of the view's coordinates: the editor's scale times the display's. */
+    float pixelScale() const;
 
     const Layout* layout;
     WindowSpec spec;

@@ -86,7 +86,7 @@ TEST_F (EditorFixture, StateBoxesFollowSlotUndoHelpListenAndBypassWithinOnePoll)
     EXPECT_TRUE (boxIs (front, "power", true));
 
     editor->headerBar.slotBButton.onClick();
-    front.timerCallback();
+    front.pollStateBoxes();
     EXPECT_TRUE (boxIs (front, "a", false));
     EXPECT_TRUE (boxIs (front, "b", true));
 
@@ -99,20 +99,20 @@ TEST_F (EditorFixture, StateBoxesFollowSlotUndoHelpListenAndBypassWithinOnePoll)
     slider.mouseUp (mouseEvent (slider, start.translated (0.0f, -30.0f), start, {}, 1, true));
     pumpMessages (120); // the parameter tree takes the value on its own timer
     ASSERT_TRUE (processor->stateManager.undoManager.canUndo());
-    front.timerCallback();
+    front.pollStateBoxes();
     EXPECT_TRUE (boxIs (front, "undo", true));
     EXPECT_TRUE (editor->headerBar.undoButton.isEnabled());
 
     editor->headerBar.onHelpClicked();
-    front.timerCallback();
+    front.pollStateBoxes();
     EXPECT_TRUE (boxIs (front, "help", true));
 
     processor->stateManager.getParameter ("listen").setValueNotifyingHost (1.0f);
-    front.timerCallback();
+    front.pollStateBoxes();
     EXPECT_TRUE (boxIs (front, "listen", true));
 
     processor->stateManager.getParameter ("bypass").setValueNotifyingHost (1.0f);
-    front.timerCallback();
+    front.pollStateBoxes();
     EXPECT_TRUE (boxIs (front, "power", false));
     EXPECT_TRUE (editor->scrim.isVisible());
     EXPECT_EQ (editor->scrim.getColour(), juce::Colour (0x4C3E6B5Eu));
@@ -153,8 +153,8 @@ TEST_F (EditorFixture, TwoInstancesWithOpenEditorsAreIndependent)
     auto second = std::make_unique<Editor> (other);
 
     second->headerBar.slotBButton.onClick();
-    first->front.timerCallback();
-    second->front.timerCallback();
+    first->front.pollStateBoxes();
+    second->front.pollStateBoxes();
     EXPECT_EQ (processor->stateManager.getCurrentSlot(), 0);
     EXPECT_EQ (other.stateManager.getCurrentSlot(), 1);
     EXPECT_TRUE (boxIs (first->front, "a", true));
@@ -202,7 +202,7 @@ protected:
         processor->inputMeter.clip = true;
         gr.tick (gr.getLastTickMs() + 33.0);
         meters.tick (meters.getLastTickMs() + 33.0);
-        front.timerCallback();
+        front.pollStateBoxes();
 
         for (float scale : { 1.0f, 2.0f })
         {

@@ -260,3 +260,66 @@ TEST (GainReductionView, ReadsTheProcessorsFirstReaderAndLeavesTheSecondAlone)
     EXPECT_EQ (view.maxReadoutText(), juce::String (published, 1) + " dB");
 }
 } // namespace tamo::test
+
+namespace tamo::test
+{
+/** The largest difference of any channel between two pictures of one size, and how many pixels
+    differ by more than tolerance. */
+static std::pair<int, int> pictureDifference (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    int largest = 0, over = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto d = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                       std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            largest = std::max (largest, d);
+            over += d > tolerance ? 1 : 0;
+        }
+    return { largest, over };
+}
+
+TEST (GainReductionView, TheScrolledHistoryLooksAsIfDrawnWholeAtEveryScale)
+{
+    // The picture of a scrolling history is moved by whole pixels and continued column by column;
+    // it must stay what a drawing from scratch shows, without seams where the pieces meet.
+    for (const auto scale : { 1.0f, 1.25f, 2.0f })
+    {
+        GrView gr (WindowLayouts::embedded());
+        juce::Image scrolled;
+        for (int i = 0; i < 160; ++i)
+        {
+            gr.values[0] = (float) (-12.0 * (0.5 + 0.5 * std::sin (i * 0.37)));
+            gr.tick (i % 3 == 0 ? 47.0 : 29.0);
+            juce::Image frame (juce::Image::ARGB, juce::roundToInt ((float) gr.view.getWidth() * scale),
+                               juce::roundToInt ((float) gr.view.getHeight() * scale), true);
+            juce::Graphics g (frame);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            gr.view.paintEntireComponent (g, true);
+            scrolled = frame;
+        }
+
+        // Drawn at another scale in between, the next drawing at this scale starts from scratch.
+        juce::Image other (juce::Image::ARGB, gr.view.getWidth(), gr.view.getHeight(), true);
+        {
+            juce::Graphics g (other);
+            g.addTransform (juce::AffineTransform::scale (scale == 1.0f ? 1.5f : 1.0f));
+            gr.view.paintEntireComponent (g, true);
+        }
+        juce::Image whole (juce::Image::ARGB, scrolled.getWidth(), scrolled.getHeight(), true);
+        {
+            juce::Graphics g (whole);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            gr.view.paintEntireComponent (g, true);
+        }
+
+        // The scrolled curve sits within half a pixel of where a whole drawing puts it, so the
+        // line's edges differ on its steep parts; a seam or a misplaced piece differs by far more
+        // (three to six times this bound when the new columns were drawn half a pixel off).
+        const auto [largest, over] = pictureDifference (scrolled, whole, 96);
+        EXPECT_LT (over, scrolled.getWidth() / 2)
+            << "scale " << scale << ": " << over << " pixels differ, by up to " << largest;
+    }
+}
+} // namespace tamo::test

@@ -21,6 +21,17 @@
 //                                                    moves is not, a knob drag arrives as touch and values
 //   lv2_cycle_host compare A.wav B.wav [FROM]        same length, channels and samples, bit for bit
 //                                                    (from frame FROM on, when given)
+//   lv2_cycle_host near EXPECTED.wav GOT.wav TOLERANCE [FROM]
+//                                                    same length, every sample within TOLERANCE (from
+//                                                    frame FROM on); prints the largest difference
+//   lv2_cycle_host live EXPECTED.wav GOT.wav TOLERANCE CUT
+//                                                    as near, GOT recorded from a live stream: each
+//                                                    file is taken from its first frame that is not
+//                                                    silent, and compared up to CUT frames before
+//                                                    EXPECTED's end (a player may cut its last
+//                                                    quanta); what GOT has past that is not looked at
+//   lv2_cycle_host onsets FILE.wav                   prints each channel's first frame that is not
+//                                                    silent (-1 for a silent one), on one line
 // Exit code 0 on success; every failure says what on stderr.
 #include "../support/FloatSoundFile.h"
 
@@ -39,6 +50,7 @@
 #include <lv2/urid/urid.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -374,6 +386,84 @@ int compareSounds (const char* first, const char* second, long long fromFrame)
     return 0;
 }
 
+int nearSounds (const char* expectedPath, const char* gotPath, double tolerance, long long fromFrame, long long cut)
+{
+    SF_INFO a{}, b{};
+    std::vector<float> x, y;
+    if (! tamo::test::readSound (expectedPath, a, x) || ! tamo::test::readSound (gotPath, b, y))
+        return fail (std::string ("cannot read ") + expectedPath + " or " + gotPath);
+    if (a.channels != b.channels || a.samplerate != b.samplerate)
+        return fail ("the files differ in channels or rate");
+    const auto channels = static_cast<size_t> (a.channels);
+    const auto firstSound = [channels] (const std::vector<float>& samples)
+    {
+        size_t i = 0;
+        while (i < samples.size() && samples[i] == 0.0f)
+            ++i;
+        return i / channels;
+    };
+    size_t fromX = 0, fromY = 0, frames = x.size() / channels;
+    if (cut >= 0)
+    {
+        fromX = firstSound (x);
+        fromY = firstSound (y);
+        const auto have = y.size() / channels - fromY;
+        const auto sounding = frames - fromX;
+        if (sounding <= static_cast<size_t> (cut))
+            return fail (std::string (expectedPath) + " is silent or shorter than " + std::to_string (cut) + " frames");
+        frames = sounding - static_cast<size_t> (cut);
+        if (have < frames)
+            return fail (std::string (gotPath) + " has " + std::to_string (have) + " frames from its first sound, "
+                         + std::to_string (frames) + " expected");
+    }
+    else if (a.frames != b.frames)
+        return fail ("the files differ in length");
+    else if (fromFrame < 0 || fromFrame >= a.frames)
+        return fail ("no frame " + std::to_string (fromFrame) + " to compare from");
+    double largest = 0.0;
+    size_t at = 0, firstAbove = frames;
+    for (size_t i = static_cast<size_t> (fromFrame) * channels; i < frames * channels; ++i)
+    {
+        const auto difference =
+            std::abs (static_cast<double> (x[fromX * channels + i]) - static_cast<double> (y[fromY * channels + i]));
+        if (difference > largest)
+        {
+            largest = difference;
+            at = i / channels;
+        }
+        if (difference > tolerance && firstAbove == frames)
+            firstAbove = i / channels;
+    }
+    std::printf ("largest difference %.3g at frame %zu of %zu compared (%s from frame %zu, %s from frame %zu)\n",
+                 largest, at, frames, expectedPath, fromX, gotPath, fromY);
+    if (largest > tolerance)
+        return fail ("the difference is above " + std::to_string (tolerance) + " from frame "
+                     + std::to_string (firstAbove) + " on");
+    return 0;
+}
+
+int printOnsets (const char* path)
+{
+    SF_INFO info{};
+    std::vector<float> samples;
+    if (! tamo::test::readSound (path, info, samples))
+        return fail (std::string ("cannot read ") + path);
+    const auto channels = static_cast<size_t> (info.channels);
+    for (size_t channel = 0; channel < channels; ++channel)
+    {
+        long long onset = -1;
+        for (size_t i = channel; i < samples.size(); i += channels)
+            if (samples[i] != 0.0f)
+            {
+                onset = static_cast<long long> (i / channels);
+                break;
+            }
+        std::printf (channel == 0 ? "%lld" : " %lld", onset);
+    }
+    std::printf ("\n");
+    return 0;
+}
+
 /** What the UI wrote to control ports, in order; the host sets the ports to it as a DAW does.
     Grabs and releases (ui:touch) are written down among the values, as NaN (grabbed) and infinity
     (released), so that their order shows. */
@@ -556,6 +646,13 @@ int main (int argc, char** argv)
 {
     if ((argc == 4 || argc == 5) && std::string (argv[1]) == "compare")
         return compareSounds (argv[2], argv[3], argc == 5 ? std::atoll (argv[4]) : 0);
+
+    if ((argc == 5 || argc == 6) && std::string (argv[1]) == "near")
+        return nearSounds (argv[2], argv[3], std::atof (argv[4]), argc == 6 ? std::atoll (argv[5]) : 0, -1);
+    if (argc == 3 && std::string (argv[1]) == "onsets")
+        return printOnsets (argv[2]);
+    if (argc == 6 && std::string (argv[1]) == "live")
+        return nearSounds (argv[2], argv[3], std::atof (argv[4]), 0, std::max (0LL, std::atoll (argv[5])));
 
     if (argc < 4)
         return fail (

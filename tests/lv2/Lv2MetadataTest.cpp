@@ -182,6 +182,53 @@ TEST_F (Lv2Metadata, ParametersAreControlPortsAfterTheWrappersPortsWithRangesUni
                        std::string (HUSHWELL_LV2_URI) + ":freq"));
 }
 
+TEST_F (Lv2Metadata, TheWrappersPortsMayStayUnconnectedAndAreNoSettingsForHosts)
+{
+    // Hosts that connect only audio and control ports (PipeWire's filter-chain, lv2apply) need the
+    // sequence ports optional; the latency, free-wheeling and enabled ports are the host's own,
+    // marked so that generic settings pages leave them out.
+    const std::string props = "http://lv2plug.in/ns/ext/port-props#";
+    struct Expected
+    {
+        const char* symbol;
+        const char* designation; // lv2:designation, in the lv2 namespace
+        bool hostsOwn;           // pprops:notOnGUI
+    };
+    const Expected ports[] = { { "in", "control", false },
+                               { "out", "control", false },
+                               { "latency", "latency", true },
+                               { "freeWheeling", "freeWheeling", true },
+                               { "enabled", "enabled", true } };
+    LilvNode* optional = uri (std::string (lv2) + "connectionOptional");
+    LilvNode* notOnGui = uri (props + "notOnGUI");
+    LilvNode* designation = uri (std::string (lv2) + "designation");
+    for (const auto& expected : ports)
+    {
+        SCOPED_TRACE (expected.symbol);
+        LilvNode* symbol = lilv_new_string (world, expected.symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr);
+        EXPECT_TRUE (lilv_port_has_property (plugin, port, optional));
+        EXPECT_EQ (lilv_port_has_property (plugin, port, notOnGui), expected.hostsOwn);
+        LilvNode* given = lilv_port_get (plugin, port, designation);
+        ASSERT_NE (given, nullptr);
+        EXPECT_EQ (std::string (lilv_node_as_uri (given)), std::string (lv2) + expected.designation);
+        lilv_node_free (given);
+    }
+    lilv_node_free (designation);
+    lilv_node_free (notOnGui);
+    lilv_node_free (optional);
+
+    LilvNode* reportsLatency = uri (std::string (lv2) + "reportsLatency");
+    EXPECT_EQ (lilv_plugin_get_latency_port_index (plugin), 6u);
+    LilvNode* latencySymbol = lilv_new_string (world, "latency");
+    EXPECT_TRUE (
+        lilv_port_has_property (plugin, lilv_plugin_get_port_by_symbol (plugin, latencySymbol), reportsLatency));
+    lilv_node_free (latencySymbol);
+    lilv_node_free (reportsLatency);
+}
+
 TEST_F (Lv2Metadata, TheFactoryPresetsAreListedWithTheProductsValuesOnTheirPorts)
 {
     const auto table = tamo::plugins::hushwell::Processor::makeFactoryPresets();

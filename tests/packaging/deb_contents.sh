@@ -16,7 +16,9 @@ dpkg-deb -x "$deb" "$root"
 for item in usr/lib/vst3/Hushwell.vst3/Contents/x86_64-linux/Hushwell.so usr/lib/lv2/Hushwell.lv2/libHushwell.so \
     usr/lib/lv2/Hushwell.lv2/manifest.ttl usr/lib/lv2/Hushwell.lv2/presets.ttl usr/bin/Hushwell usr/bin/hushwell-render \
     usr/share/man/man1/Hushwell.1.gz usr/share/man/man1/hushwell-render.1.gz usr/share/applications/hushwell.desktop \
-    usr/share/icons/hicolor/scalable/apps/hushwell.svg usr/share/doc/hushwell/copyright usr/share/doc/hushwell/changelog.gz; do
+    usr/share/icons/hicolor/scalable/apps/hushwell.svg usr/share/doc/hushwell/copyright usr/share/doc/hushwell/changelog.gz \
+    usr/bin/hushwell-microphone usr/share/hushwell/hushwell-microphone.conf usr/share/hushwell/microphone-presets.tsv \
+    usr/share/pipewire/hushwell-microphone.conf usr/lib/systemd/user/hushwell-microphone.service; do
     [ -f "$root/$item" ] || fail "$item is missing from the package"
 done
 head -n 1 "$root/usr/share/doc/hushwell/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
@@ -38,4 +40,6 @@ home=$root/home
 mkdir -p "$home"
 HOME="$home" "$root/usr/bin/hushwell-render" --list-presets | grep -q "Drums - Hi-Hat Tamer" ||
     fail "the packaged renderer did not list the factory presets"
+[ "$(HOME="$home" "$root/usr/bin/hushwell-microphone" presets | wc -l)" -eq 16 ] ||
+    fail "the packaged hushwell-microphone does not list the 16 factory presets"
 echo "deb: unpacked, loaded by the host tests, renderer runs"

@@ -3,6 +3,9 @@
 //   presets.ttl   one pset:Preset per factory preset: its name and the values of its ports
 //   manifest.ttl  the presets JUCE's wrapper wrote (its one "Default", which selects a program the
 //                 processor does not have, so applying it changed nothing) give way to ours
+// and, when a third argument names it, the same presets as a table for the PipeWire microphone's
+// script (packaging/pipewire/hushwell-microphone): a line per preset, its name, then id=value
+// fields, all parted by tabs.
 #include "plugins/Hushwell/Processor.h"
 
 #include <cstdio>
@@ -58,9 +61,9 @@ int fail (const juce::String& message)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::cerr << "usage: hushwell-lv2-presets BUNDLE PLUGIN_URI\n";
+        std::cerr << "usage: hushwell-lv2-presets BUNDLE PLUGIN_URI [PRESET_TABLE]\n";
         return 2;
     }
     const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
@@ -79,7 +82,7 @@ int main (int argc, char** argv)
                                 "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                 "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
     juce::String descriptions = header;
-    juce::String listing;
+    juce::String listing, table;
     std::set<juce::String> slugs;
     for (const auto& preset : Processor::makeFactoryPresets())
     {
@@ -88,7 +91,10 @@ int main (int argc, char** argv)
             return fail ("the preset name \"" + preset.name + "\" gives no URI of its own");
         const auto presetUri = "<" + pluginUri + ":preset:" + slug + ">";
 
+        if (preset.name.containsAnyOf ("\t\r\n"))
+            return fail ("the preset name \"" + preset.name + "\" cannot be a field of the table");
         juce::StringArray ports;
+        table << preset.name;
         for (const auto& [id, value] : preset.values)
         {
             const auto range = ranges.find (id);
@@ -97,7 +103,9 @@ int main (int argc, char** argv)
             if (! (value >= range->second.start && value <= range->second.end))
                 return fail ("preset \"" + preset.name + "\" sets \"" + id + "\" outside its range");
             ports.add ("[\n\t\tlv2:symbol " + quoted (id) + " ;\n\t\tpset:value " + decimal (value) + "\n\t]");
+            table << "\t" << id << "=" << decimal (value);
         }
+        table << "\n";
 
         descriptions << presetUri << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << pluginUri << "> ;\n\trdfs:label "
                      << quoted (preset.name) << " ;\n\tlv2:port " << ports.joinIntoString (" , ") << " .\n\n";
@@ -118,5 +126,12 @@ int main (int argc, char** argv)
         || ! manifestFile.replaceWithText (kept.joinIntoString ("\n\n") + "\n\n" + header + listing.trimEnd() + "\n",
                                            false, false, "\n"))
         return fail ("cannot write into " + bundle.getFullPathName());
+    if (argc == 4)
+    {
+        const auto tableFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[3]));
+        if (! tableFile.getParentDirectory().createDirectory()
+            || ! tableFile.replaceWithText (table, false, false, "\n"))
+            return fail ("cannot write " + tableFile.getFullPathName());
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The LV2 entry points that hosts call. JUCE's LV2 wrapper is compiled with its own entries renamed
 // to juce_lv2_descriptor and juce_lv2ui_descriptor (see CMakeLists.txt); these hand out descriptors
 // that wrap the wrapper's:
-// - instantiate gets the host's options in the form the wrapper reads (Lv2HostOffer.h);
+// - instantiate gets the host's options in the form the wrapper reads, and what minimal hosts do not
+//   offer (Lv2HostOffer.h);
 // - every instance is an lv2::Instance, which adds a control port per parameter and keeps the power
 //   switch (Lv2Instance.h); the handle it gives the host is ours, so every entry that takes a handle
 //   passes the wrapper's own on;
@@ -34,9 +35,9 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, con
 {
     const auto& wrapper = *juce_lv2_descriptor (0);
     const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
+    if (map == nullptr)
+        map = &fallbackUridMap();
     const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
-    if (map == nullptr || options == nullptr)
-        return wrapper.instantiate (descriptor, sampleRate, bundlePath, features); // it says what is missing
 
     try
     {
@@ -184,7 +185,8 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* plug
         return nullptr;
     try
     {
-        const ReplacedFeature forWrapper (features, LV2_INSTANCE_ACCESS_URI, instanceOf (instance).wrapperHandle());
+        const ReplacedFeature forWrapper (features,
+                                          { { LV2_INSTANCE_ACCESS_URI, instanceOf (instance).wrapperHandle() } });
         auto* wrapperUi = wrapperUiDescriptor().instantiate (descriptor, pluginUri, bundlePath, write, controller,
                                                              widget, forWrapper.get());
         if (wrapperUi == nullptr)

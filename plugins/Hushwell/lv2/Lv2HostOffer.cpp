@@ -3,9 +3,12 @@
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <string>
 
 namespace tamo::plugins::hushwell::lv2
 {
@@ -54,7 +57,7 @@ std::vector<LV2_Options_Option> optionsWithIntBlockLength (const LV2_Options_Opt
 {
     std::vector<LV2_Options_Option> options;
     const auto maxBlockKey = map.map (map.handle, LV2_BUF_SIZE__maxBlockLength);
-    for (auto* option = hostOptions; option->value != nullptr; ++option)
+    for (auto* option = hostOptions; option != nullptr && option->value != nullptr; ++option)
     {
         options.push_back (*option);
         if (option->key != maxBlockKey)
@@ -69,6 +72,12 @@ std::vector<LV2_Options_Option> optionsWithIntBlockLength (const LV2_Options_Opt
             ours.value = &maxBlockLength;
         }
     }
+    if (maxBlockLength == 0)
+    {
+        maxBlockLength = HostOffer::defaultMaxBlockLength;
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, maxBlockKey, sizeof (maxBlockLength),
+                             map.map (map.handle, LV2_ATOM__Int), &maxBlockLength });
+    }
     options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
     return options;
 }
@@ -82,10 +91,20 @@ const void* findFeature (const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
-ReplacedFeature::ReplacedFeature (const LV2_Feature* const* hostFeatures, const char* uri, void* data)
+ReplacedFeature::ReplacedFeature (const LV2_Feature* const* hostFeatures, std::initializer_list<Entry> replacements)
 {
     for (auto* const* feature = hostFeatures; feature != nullptr && *feature != nullptr; ++feature)
-        features.push_back (std::strcmp ((*feature)->URI, uri) == 0 ? LV2_Feature{ (*feature)->URI, data } : **feature);
+        features.push_back (**feature);
+    for (const auto& replacement : replacements)
+    {
+        auto found =
+            std::find_if (features.begin(), features.end(),
+                          [&] (const LV2_Feature& feature) { return std::strcmp (feature.URI, replacement.uri) == 0; });
+        if (found != features.end())
+            found->data = replacement.data;
+        else
+            features.push_back ({ replacement.uri, replacement.data });
+    }
     for (auto& feature : features)
         pointers.push_back (&feature);
     pointers.push_back (nullptr);
@@ -94,7 +113,35 @@ ReplacedFeature::ReplacedFeature (const LV2_Feature* const* hostFeatures, const 
 HostOffer::HostOffer (const LV2_Feature* const* hostFeatures, const LV2_URID_Map& map,
                       const LV2_Options_Option* hostOptions)
     : options (optionsWithIntBlockLength (hostOptions, map, maxBlockLength))
-    , features (hostFeatures, LV2_OPTIONS__options, options.data())
+    , features (hostFeatures, { { LV2_URID__map, const_cast<LV2_URID_Map*> (&map) },
+                                { LV2_OPTIONS__options, options.data() },
+                                { LV2_BUF_SIZE__boundedBlockLength, nullptr } })
 {
+}
+
+const LV2_URID_Map& fallbackUridMap()
+{
+    // URIDs start at 1; a URI's number is its place in the list plus one. Never freed: instances
+    // may outlive static destruction in hosts that keep them until exit.
+    struct Table
+    {
+        std::mutex lock;
+        std::vector<std::string> uris;
+    };
+    static auto* const table = new Table;
+    static const LV2_URID_Map map{ table,
+                                   [] (LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
+                                   {
+                                       if (uri == nullptr)
+                                           return 0;
+                                       auto& self = *static_cast<Table*> (handle);
+                                       const std::scoped_lock hold (self.lock);
+                                       const auto found = std::find (self.uris.begin(), self.uris.end(), uri);
+                                       if (found != self.uris.end())
+                                           return static_cast<LV2_URID> (found - self.uris.begin()) + 1;
+                                       self.uris.emplace_back (uri);
+                                       return static_cast<LV2_URID> (self.uris.size());
+                                   } };
+    return map;
 }
 } // namespace tamo::plugins::hushwell::lv2

@@ -25,7 +25,10 @@ Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstan
     , processor (processorToUse)
     , bypass (processor.getBypassParameter())
     , bridge (processor)
+    , sequenceInPort (audioPorts (processor))
     , sequenceOutPort (audioPorts (processor) + 1)
+    , latencyPort (audioPorts (processor) + 2)
+    , freeWheelingPort (audioPorts (processor) + 3)
     , enabledPort (audioPorts (processor) + 4)
     , parameterPortBase (audioPorts (processor) + 5)
     , atomObject (map.map (map.handle, LV2_ATOM__Object))
@@ -34,6 +37,22 @@ Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstan
 {
     // The wrapper reads lv2:enabled from here; the host's port is read by followHostEnable().
     wrapper.connect_port (wrapperInstance, enabledPort, &enabledForWrapper);
+    emptyInput.atom.type = map.map (map.handle, LV2_ATOM__Sequence);
+    emptyInput.atom.size = sizeof (LV2_Atom_Sequence_Body);
+    for (const auto port : { sequenceInPort, sequenceOutPort, latencyPort, freeWheelingPort })
+        connectSubstitute (port);
+}
+
+void Instance::connectSubstitute (std::uint32_t port) noexcept
+{
+    if (port == sequenceInPort)
+        wrapper.connect_port (wrapperInstance, port, &emptyInput);
+    else if (port == sequenceOutPort)
+        wrapper.connect_port (wrapperInstance, port, scratchOutput.data());
+    else if (port == latencyPort)
+        wrapper.connect_port (wrapperInstance, port, &scratchLatency);
+    else if (port == freeWheelingPort)
+        wrapper.connect_port (wrapperInstance, port, &freeWheelingOff);
 }
 
 void Instance::connect (std::uint32_t port, void* data) noexcept
@@ -50,11 +69,22 @@ void Instance::connect (std::uint32_t port, void* data) noexcept
     }
     if (port == sequenceOutPort)
         output = static_cast<LV2_Atom_Sequence*> (data);
-    wrapper.connect_port (wrapperInstance, port, data);
+    if (data == nullptr
+        && (port == sequenceInPort || port == sequenceOutPort || port == latencyPort || port == freeWheelingPort))
+        connectSubstitute (port);
+    else
+        wrapper.connect_port (wrapperInstance, port, data);
 }
 
 void Instance::run (std::uint32_t frames) noexcept
 {
+    if (output == nullptr)
+    {
+        // As a host would: the whole buffer is offered before each block. Its events have no reader.
+        auto& scratch = *reinterpret_cast<LV2_Atom_Sequence*> (scratchOutput.data());
+        scratch.atom.size = scratchSequenceBytes - static_cast<std::uint32_t> (sizeof (LV2_Atom));
+        scratch.atom.type = 0;
+    }
     bridge.applyHostChanges();
     followHostEnable();
     wrapper.run (wrapperInstance, frames);

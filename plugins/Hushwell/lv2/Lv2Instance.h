@@ -6,6 +6,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
+#include <array>
 #include <cstdint>
 
 namespace juce
@@ -26,7 +27,11 @@ namespace tamo::plugins::hushwell::lv2
       which undid the editor's switch at once. The host's enabled port still switches the plug-in
       when the host moves it; otherwise the wrapper is shown the switch's own position.
     - The wrapper's property messages for parameters are taken out of its output: the ports carry
-      those values now, and hosts that get messages for undeclared properties complain per block. */
+      those values now, and hosts that get messages for undeclared properties complain per block.
+    - Hosts that connect only audio and control ports (PipeWire's filter-chain, lv2apply): the
+      sequence, latency and free-wheeling ports are optional, and where one is not connected the
+      wrapper is given one of ours (an empty sequence in, a scratch sequence out, a scratch latency,
+      free wheeling off), so it never sees a null port. */
 class Instance
 {
 public:
@@ -46,6 +51,7 @@ public:
     void run (std::uint32_t frames) noexcept;
 
 private:
+    void connectSubstitute (std::uint32_t port) noexcept;
     void followHostEnable() noexcept;
     void removeParameterMessages() noexcept;
 
@@ -57,7 +63,15 @@ private:
 
     // The wrapper's ports are the audio ports, then sequence in, sequence out, latency, free
     // wheeling and enabled; the parameter ports follow.
-    const std::uint32_t sequenceOutPort, enabledPort, parameterPortBase;
+    const std::uint32_t sequenceInPort, sequenceOutPort, latencyPort, freeWheelingPort, enabledPort, parameterPortBase;
+
+    // What the wrapper is connected to in place of the optional ports the host leaves out: its
+    // output has room for a message per parameter and its state note (the Turtle's minimum size).
+    static constexpr std::uint32_t scratchSequenceBytes = 8552;
+    LV2_Atom_Sequence emptyInput{};
+    alignas (LV2_Atom_Sequence) std::array<std::uint8_t, scratchSequenceBytes> scratchOutput{};
+    float scratchLatency = 0.0f;
+    float freeWheelingOff = 0.0f;
 
     const float* hostEnabled = nullptr;
     bool lastHostEnabled = true;

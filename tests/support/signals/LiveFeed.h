@@ -53,7 +53,7 @@ public:
             else if (auto* meters = dynamic_cast<gui::zirivirez::LevelMetersView*> (window.get()))
                 meters->tick (meters->getLastTickMs() + stepMs);
         }
-        editor->front.timerCallback();
+        editor->front.pollStateBoxes();
     }
 
     static constexpr double stepMs = 33.0;
