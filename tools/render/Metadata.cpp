@@ -124,10 +124,11 @@ int formatOf (SNDFILE* file)
 }
 
 constexpr std::uint32_t largestCarriedChunk = 4 * 1024 * 1024;
-constexpr size_t bextFixedSize = 602;     // the fields before the coding history
-constexpr size_t aiffMostMarkers = 32767; // a marker's id is a positive 16-bit number
-constexpr size_t aiffLongestName = 255;   // a Pascal string
-constexpr size_t aiffLongestText = 8188;  // libsndfile refuses to open an AIFF with a longer text chunk
+constexpr std::uint64_t mostCarriedBytes = 16 * largestCarriedChunk; // of all chunks of a file together
+constexpr size_t bextFixedSize = 602;                                // the fields before the coding history
+constexpr size_t aiffMostMarkers = 32767;                            // a marker's id is a positive 16-bit number
+constexpr size_t aiffLongestName = 255;                              // a Pascal string
+constexpr size_t aiffLongestText = 8188; // libsndfile refuses to open an AIFF with a longer text chunk
 
 std::uint32_t littleEndian32 (const char* b)
 {
@@ -268,6 +269,7 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
 {
     std::uint64_t rf64DataSize = 0;
     std::vector<Chunk> associatedData;
+    std::uint64_t carriedBytes = 0;
     juce::int64 position = 12;
     for (int count = 0; count < 4096 && position + 8 <= in.getTotalLength(); ++count)
     {
@@ -292,10 +294,11 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
         const bool isList = id == "LIST";
         const bool isXml = isOneOf (chunk, std::begin (carriedXmlChunks), std::end (carriedXmlChunks));
         const bool carried = isList || isXml || id == "bext" || id == "cart" || id == "cue ";
-        if (carried && size > largestCarriedChunk)
+        if (carried && (size > largestCarriedChunk || carriedBytes + size > mostCarriedBytes))
             metadata.tooLarge.add ("the " + juce::String (id).trimEnd() + " chunk (" + sizeText (size) + ")");
-        else if (carried && size >= 4 && size <= largestCarriedChunk)
+        else if (carried && size >= 4)
         {
+            carriedBytes += size;
             std::vector<char> bytes ((size_t) size);
             if (in.read (bytes.data(), (int) size) != (int) size)
                 break;
@@ -862,7 +865,8 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
              << input.otherChunks.joinIntoString (", ") << ", which the renderer does not know";
     if (! input.tooLarge.isEmpty())
         note << (note.isEmpty() ? "metadata dropped: " : "; also ") << input.tooLarge.joinIntoString (", ")
-             << ", larger than the " << sizeText (largestCarriedChunk) << " the renderer carries";
+             << ", larger than the " << sizeText (largestCarriedChunk) << " the renderer carries of a chunk (or "
+             << sizeText (mostCarriedBytes) << " of a file)";
     if (input.namesWithoutCue > 0)
         note << (note.isEmpty() ? "metadata dropped: " : "; also ")
              << plural ((size_t) input.namesWithoutCue, "cue name", "cue names") << " without a cue point";
