@@ -10,13 +10,14 @@ ARTEFACTS   := $(BUILD_DIR)/Hushwell_artefacts/$(BUILD_TYPE)
 DEMO_DIR    := $(BUILD_DIR)/demo
 PREFIX_VST3 := $(HOME)/.vst3
 PREFIX_LV2  := $(HOME)/.lv2
+PREFIX_CLAP := $(HOME)/.clap
 PREFIX_BIN  := $(HOME)/.local/bin
 # The PipeWire microphone (packaging/pipewire): its data, its user unit and PipeWire's config folder.
 PREFIX_DATA := $(HOME)/.local/share/hushwell
 PREFIX_UNIT := $(HOME)/.config/systemd/user
 PREFIX_PIPEWIRE := $(HOME)/.config/pipewire
 # What `make run` runs and installs; tests, benchmarks and the gallery are built by `make test`.
-RUN_TARGETS := Hushwell_VST3 Hushwell_LV2 Hushwell_Standalone hushwell-render hushwell-demo-signal
+RUN_TARGETS := Hushwell_VST3 Hushwell_LV2 Hushwell_CLAP Hushwell_Standalone hushwell-render hushwell-demo-signal
 # Long steps print a line every 30 s; ninja shows how far it is and how long it has taken.
 PROGRESS    := sh scripts/progress.sh
 empty :=
@@ -91,11 +92,12 @@ demo: build-run
 	@echo "demo: before $(DEMO_DIR)/demo.wav, after $(DEMO_DIR)/demo-deessed.wav, picture $(DEMO_DIR)/demo-deessed.png"
 
 install: build-run
-	@echo "== installing for $$(id -un): VST3 in $(PREFIX_VST3), LV2 in $(PREFIX_LV2), programs in $(PREFIX_BIN)"
-	mkdir -p $(PREFIX_VST3) $(PREFIX_LV2) $(PREFIX_BIN)
+	@echo "== installing for $$(id -un): VST3 in $(PREFIX_VST3), LV2 in $(PREFIX_LV2), CLAP in $(PREFIX_CLAP), programs in $(PREFIX_BIN)"
+	mkdir -p $(PREFIX_VST3) $(PREFIX_LV2) $(PREFIX_CLAP) $(PREFIX_BIN)
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
 	cp -r $(ARTEFACTS)/VST3/Hushwell.vst3 $(PREFIX_VST3)/
 	cp -r $(ARTEFACTS)/LV2/Hushwell.lv2 $(PREFIX_LV2)/
+	install -m 644 $(ARTEFACTS)/CLAP/Hushwell.clap $(PREFIX_CLAP)/Hushwell.clap
 	install -m 755 $(ARTEFACTS)/Standalone/Hushwell $(PREFIX_BIN)/Hushwell
 	install -m 755 $(BUILD_DIR)/tools/render/hushwell-render $(PREFIX_BIN)/hushwell-render
 	install -m 755 packaging/pipewire/hushwell-microphone $(PREFIX_BIN)/hushwell-microphone
@@ -105,7 +107,7 @@ install: build-run
 	@# The microphone's settings are the user's: written with the defaults only when there are none.
 	@[ -e $(PREFIX_PIPEWIRE)/hushwell-microphone.conf ] || \
 		install -D -m 644 packaging/pipewire/hushwell-microphone.conf $(PREFIX_PIPEWIRE)/hushwell-microphone.conf
-	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render"
+	@echo "installed: $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2 $(PREFIX_CLAP)/Hushwell.clap $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render"
 	@echo "           the PipeWire microphone: $(PREFIX_BIN)/hushwell-microphone (off until 'hushwell-microphone on'; docs/live-microphone.md)"
 
 # The installed programs are found by name only when ~/.local/bin is on PATH.
@@ -118,7 +120,7 @@ path-hint: install
 		   echo '      export PATH="$(PREFIX_BIN):$$PATH"' ;; \
 	esac
 
-# The 64-bit Windows VST3 and its test programs, cross-built with mingw-w64 (docs/windows.md).
+# The 64-bit Windows VST3 and CLAP and their test programs, cross-built with mingw-w64 (docs/windows.md).
 windows-configure: deps-test
 	@echo "== the Windows image libraries (libpng, libjpeg), built once into $(WIN_BUILD_DIR)/deps"
 	@$(PROGRESS) sh scripts/build-windows-deps.sh $(WIN_BUILD_DIR) $(WIN_TOOLCHAIN)
@@ -129,13 +131,13 @@ windows-configure: deps-test
 	fi
 
 windows: windows-configure
-	@echo "== building for 64-bit Windows in $(WIN_BUILD_DIR): the VST3 and its test programs"
+	@echo "== building for 64-bit Windows in $(WIN_BUILD_DIR): the VST3, the CLAP and their test programs"
 	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
-	@echo "windows: $(WIN_BUILD_DIR)/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
+	@echo "windows: $(WIN_BUILD_DIR)/Hushwell_artefacts/Release/VST3/Hushwell.vst3 $(WIN_BUILD_DIR)/Hushwell_artefacts/Release/CLAP/Hushwell.clap"
 
 windows-vst3: windows-configure
-	@echo "== building the Windows VST3 in $(WIN_BUILD_DIR)"
-	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS) --target Hushwell_VST3
+	@echo "== building the Windows VST3 and CLAP in $(WIN_BUILD_DIR)"
+	@$(PROGRESS) cmake --build $(WIN_BUILD_DIR) -j $(JOBS) --target Hushwell_VST3 Hushwell_CLAP
 
 # The release set, from the built binaries: builds what is missing, then packages it (docs/packaging.md).
 dist: build-run windows-vst3
@@ -171,7 +173,7 @@ sanitize: deps-test
 uninstall:
 	rm -rf $(PREFIX_VST3)/Hushwell.vst3 $(PREFIX_LV2)/Hushwell.lv2
 	-systemctl --user disable --now hushwell-microphone.service 2>/dev/null
-	rm -f $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render $(PREFIX_BIN)/hushwell-microphone
+	rm -f $(PREFIX_CLAP)/Hushwell.clap $(PREFIX_BIN)/Hushwell $(PREFIX_BIN)/hushwell-render $(PREFIX_BIN)/hushwell-microphone
 	rm -f $(PREFIX_UNIT)/hushwell-microphone.service
 	rm -rf $(PREFIX_DATA)
 	@echo "removed the plug-ins and programs; presets stay in ~/.config/Tamo Audio, logs in ~/.local/state/Tamo Audio,"

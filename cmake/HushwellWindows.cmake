@@ -23,7 +23,8 @@ target_compile_definitions(hushwell_juce PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORB
 # The watchdog's symbol look-up and minidumps, the shell's folders, the thread snapshot.
 target_link_libraries(hushwell_core PUBLIC dbghelp shell32)
 
-# Product name and version shown in the module's file properties.
+# Product name and version shown in the modules' file properties (the CLAP's in plugins/Hushwell/clap).
+set(HUSHWELL_MODULE_FILE Hushwell.vst3)
 configure_file(${CMAKE_SOURCE_DIR}/plugins/Hushwell/VersionInfo.rc.in
                ${CMAKE_CURRENT_BINARY_DIR}/HushwellVersionInfo.rc @ONLY)
 target_sources(Hushwell_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/HushwellVersionInfo.rc)

@@ -1,6 +1,7 @@
 #include "core/ProcessorBase.h"
 
 #include "core/Diagnostics.h"
+#include "core/MessageThreadRest.h"
 #include "core/Platform.h"
 
 namespace tamo::core
@@ -35,10 +36,13 @@ ProcessorBase::ProcessorBase (PluginInfo pluginInfo,
                               std::vector<FactoryPreset> factoryPresets)
     : juce::AudioProcessor (makeBuses (pluginInfo))
     , info (std::move (pluginInfo))
+    , formatName (getWrapperTypeDescription (wrapperType))
     , stateManager (*this, info.stateVersion, makeLayout (std::move (parameters)))
     , presetManager (stateManager.apvts, info.name, std::move (factoryPresets), info.brand)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.apvts.getParameter (bypassId));
+    if (wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2)
+        messageThreadRest = MessageThreadRest::hold();
 
     auto& diagnostics = Diagnostics::instance();
     diagnostics.registerProduct (info.brand.toStdString(), info.name.toStdString());
@@ -128,7 +132,21 @@ void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 double ProcessorBase::getTailLengthSeconds() const { return 0.0; }
 bool ProcessorBase::acceptsMidi() const { return info.wantsMidi; }
 bool ProcessorBase::producesMidi() const { return false; }
-juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
+{
+    return bypassHiddenOn.load (std::memory_order_relaxed) == std::this_thread::get_id() ? nullptr : bypassParameter;
+}
+
+ProcessorBase::BypassHiddenOnThisThread::BypassHiddenOnThisThread (ProcessorBase& processorToUse) noexcept
+    : processor (processorToUse)
+{
+    processor.bypassHiddenOn.store (std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+ProcessorBase::BypassHiddenOnThisThread::~BypassHiddenOnThisThread()
+{
+    processor.bypassHiddenOn.store (std::thread::id{}, std::memory_order_relaxed);
+}
 bool ProcessorBase::hasEditor() const { return true; }
 int ProcessorBase::getNumPrograms() { return 1; }
 int ProcessorBase::getCurrentProgram() { return 0; }

@@ -6,7 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tamo::core
@@ -53,10 +55,29 @@ public:
     virtual void processMidi (juce::MidiBuffer& midi, int startSample, int numSamples);
     virtual void releaseDsp();
 
+    /** While alive, getBypassParameter() answers null on the thread that made it. JUCE's LV2
+        wrapper tells the bypass parameter's listeners its value again on every block when the
+        processor names one, which takes their locks on the audio thread; without one it just calls
+        processBlock, which applies the bypass all the same. */
+    class BypassHiddenOnThisThread
+    {
+    public:
+        explicit BypassHiddenOnThisThread (ProcessorBase& processorToUse) noexcept;
+        ~BypassHiddenOnThisThread();
+        BypassHiddenOnThisThread (const BypassHiddenOnThisThread&) = delete;
+        BypassHiddenOnThisThread& operator= (const BypassHiddenOnThisThread&) = delete;
+
+    private:
+        ProcessorBase& processor;
+    };
+
     int getMaxSubBlock() const noexcept { return maxSubBlock; }
     bool isPrepared() const noexcept { return prepared; }
 
     const PluginInfo info;
+    /** The plug-in format the host loaded, as the settings menu names it: JUCE's name of its
+        wrapper, or the one a wrapper of our own sets before the editor opens ("CLAP"). */
+    juce::String formatName;
     StateManager stateManager;
     PresetManager presetManager;
 
@@ -74,6 +95,9 @@ private:
 
     bool prepared = false;
     int maxSubBlock = 512;
+    std::atomic<std::thread::id> bypassHiddenOn{};
+    /** Held in the plug-in formats: the framework's message thread waits while idle. */
+    std::shared_ptr<void> messageThreadRest;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
 };

@@ -15,6 +15,7 @@ BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToU
                                                   i18n::tooltip::bypass);
     // The switch reads as the power switch it is pictured as: on while the plug-in runs.
     bypassToggle->checkedWhenOff = true;
+    bypassToggle->setComponentID (core::ProcessorBase::bypassId);
     addAndMakeVisible (*bypassToggle);
     keepClicksFromFocusing (*this);
 
@@ -22,6 +23,7 @@ BottomBar::BottomBar (core::ProcessorBase& processorToUse, const Theme& themeToU
     {
         deltaToggle = std::make_unique<RoundToggle> (state, "delta", RoundToggle::Icon::Delta, theme,
                                                      "delta: nur den bearbeiteten Anteil hoeren");
+        deltaToggle->setComponentID ("delta");
         addAndMakeVisible (*deltaToggle);
     }
 }

@@ -217,6 +217,19 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToUse, const Theme& themeToU
     slotAButton.setButtonText ("a");
     slotBButton.setButtonText ("b");
 
+    // Stable names for programs that find the controls (ControlMap), whatever the language.
+    for (auto [button, id] :
+         std::initializer_list<std::pair<juce::Component*, const char*>>{ { &prevButton, "preset-previous" },
+                                                                          { &nextButton, "preset-next" },
+                                                                          { &presetBox, "preset" },
+                                                                          { &slotAButton, "slot-a" },
+                                                                          { &slotBButton, "slot-b" },
+                                                                          { &undoButton, "undo" },
+                                                                          { &redoButton, "redo" },
+                                                                          { &helpButton, "help" },
+                                                                          { &settingsButton, "settings" } })
+        button->setComponentID (id);
+
     auto& presets = processor.presetManager;
     auto& state = processor.stateManager;
 
@@ -423,7 +436,7 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 
     const juce::Component::SafePointer<HeaderBar> safeThis (this);
     const auto separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
-    const juce::String format (juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType));
+    const juce::String format (processor.formatName);
     menu.addSectionHeader (processor.info.name.toLowerCase() + separator + "v" + processor.info.version + separator
                            + format.toLowerCase());
 

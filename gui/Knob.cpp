@@ -64,6 +64,8 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
     , titleKey (labelText.toLowerCase())
 {
     makeKeyboardFocusable (*this);
+    setComponentID (parameterId);
+    slider.setComponentID (parameterId + ".dial");
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
 
@@ -114,6 +116,7 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
     keyGroupTimer.callback = [this] { endKeyboardGesture(); };
 
     valueChip = std::make_unique<ValueChip> (state, parameterId, theme, tooltip);
+    valueChip->setComponentID (parameterId + ".chip");
     valueChip->setTitleKey (titleKey + " value");
 
     if (tooltip.isNotEmpty())

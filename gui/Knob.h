@@ -84,7 +84,9 @@ public:
     void setTitleKey (const juce::String& key);
     const juce::String& getTitleKey() const noexcept { return titleKey; }
 
-    static constexpr int keyGroupMs = 500;
+    static constexpr int defaultKeyGroupMs = 500;
+    /** Tests shorten it. */
+    int keyGroupMs = defaultKeyGroupMs;
     SilentSlider& getSlider() noexcept { return slider; }
     ValueChip* getValueChip() const noexcept { return valueChip.get(); }
     const juce::String& getLabel() const noexcept { return label; }

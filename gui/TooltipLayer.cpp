@@ -43,7 +43,7 @@ void TooltipLayer::componentEntered (juce::Component& component)
     if (isVisible() || helpMode)
         show();
     else
-        startTimer (showDelayMs);
+        startTimer (delays.showMs);
 }
 
 void TooltipLayer::componentLeftOrPressed()
@@ -55,7 +55,7 @@ void TooltipLayer::componentLeftOrPressed()
 void TooltipLayer::hideAfterDelay()
 {
     pendingHide = true;
-    startTimer (hideDelayMs);
+    startTimer (delays.hideMs);
 }
 
 void TooltipLayer::setHelpMode (bool shouldBeOn)
@@ -91,7 +91,7 @@ void TooltipLayer::show()
     // The tooltip waits for the button to be released.
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
     {
-        startTimer (heldButtonRetryMs);
+        startTimer (delays.heldButtonRetryMs);
         return;
     }
 

@@ -58,9 +58,15 @@ public:
     void moved() override;
     void resized() override;
 
-    static constexpr int showDelayMs = 350;
-    static constexpr int hideDelayMs = 120;
-    static constexpr int heldButtonRetryMs = 200;
+    /** How long a tooltip waits before it shows and before it hides, and how often it looks again
+        while a mouse button is held; tests shorten them. */
+    struct Delays
+    {
+        int showMs = 350;
+        int hideMs = 120;
+        int heldButtonRetryMs = 200;
+    };
+    Delays delays;
 
 private:
     /** Draws the box's shadow from just behind the layer, as the layer's sibling, so that the

@@ -277,8 +277,7 @@ void ValueChip::mouseDown (const juce::MouseEvent& e)
     // here only a press within one interval of the one before makes a double-click, so that a
     // click soon after a double-click opens the field instead of resetting again.
     const auto sincePrevious = e.eventTime - lastPressTime;
-    pressMakesDoubleClick =
-        e.getNumberOfClicks() >= 2 && sincePrevious.inMilliseconds() <= juce::MouseEvent::getDoubleClickTimeout();
+    pressMakesDoubleClick = e.getNumberOfClicks() >= 2 && sincePrevious.inMilliseconds() <= doubleClickMs;
     lastPressTime = e.eventTime;
 
     // A second press within the double-click interval makes a double-click, not typing.
@@ -328,7 +327,7 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
     // Typing opens only when no second click follows, so that a double-click resets the value
     // instead of landing in the field.
     if (! pressMakesDoubleClick && getLocalBounds().contains (e.getPosition()))
-        openAfterClick.startTimer (juce::MouseEvent::getDoubleClickTimeout());
+        openAfterClick.startTimer (doubleClickMs);
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
@@ -368,6 +367,7 @@ void ValueChip::openEditor()
     startText = displayText();
     edited = false;
     editor->setTitle (i18n::translate (uiLanguageOf (*this), titleKey));
+    editor->setComponentID (getComponentID() + ".field");
     editor->setText (startText, false);
     editor->setSelectAllWhenFocused (true);
     editor->addListener (this);

@@ -65,6 +65,10 @@ public:
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** The double-click interval: a press within it of the one before makes a double-click, and a
+        single click opens the field once it has passed. The system's; tests shorten it. */
+    int doubleClickMs = juce::MouseEvent::getDoubleClickTimeout();
+
     /** How long after opening the field takes the window system's keyboard back. */
     static constexpr juce::uint32 keyboardClaimMs = 1500;
 

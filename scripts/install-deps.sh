@@ -13,7 +13,7 @@ set -eu
 tier="${1:-test}"
 
 build_packages="build-essential cmake ninja-build pkg-config ccache git
-juce-modules-source lv2-dev liblilv-dev
+juce-modules-source dpf-source lv2-dev liblilv-dev
 libflac-dev libvorbis-dev libogg-dev libsndfile1-dev libasound2-dev libjack-jackd2-dev
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
 libjpeg-dev libpng-dev

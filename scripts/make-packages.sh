@@ -6,7 +6,7 @@
 # Writes into OUT_DIR, with the version of CMakeLists.txt in every name:
 #   hushwell-<version>-linux-x86_64.tar.gz   the plug-ins and programs with install.sh/uninstall.sh
 #   hushwell_<version>_amd64.deb             the Debian package
-#   hushwell-<version>-windows-x64.zip       the Windows VST3 bundle
+#   hushwell-<version>-windows-x64.zip       the Windows VST3 bundle and CLAP
 #   hushwell-<version>-windows-x64-setup.exe the Windows installer (NSIS)
 #   SHA256SUMS
 #
@@ -50,13 +50,15 @@ linux_artefacts=$linux_build/Hushwell_artefacts/$build_type
 vst3=$linux_artefacts/VST3/Hushwell.vst3
 lv2=$linux_artefacts/LV2/Hushwell.lv2
 standalone=$linux_artefacts/Standalone/Hushwell
+clap=$linux_artefacts/CLAP/Hushwell.clap
 render=$linux_build/tools/render/hushwell-render
 microphone=$source_dir/packaging/pipewire
 microphone_presets=$linux_build/microphone/microphone-presets.tsv
 windows_vst3=$windows_build/Hushwell_artefacts/$build_type/VST3/Hushwell.vst3
-for built in "$vst3/Contents/x86_64-linux/Hushwell.so" "$lv2/libHushwell.so" "$lv2/dsp.ttl" "$lv2/presets.ttl" "$standalone" "$render" \
-    "$microphone_presets" \
-    "$windows_vst3/Contents/x86_64-win/Hushwell.vst3"; do
+windows_clap=$windows_build/Hushwell_artefacts/$build_type/CLAP/Hushwell.clap
+for built in "$vst3/Contents/x86_64-linux/Hushwell.so" "$lv2/libHushwell.so" "$lv2/dsp.ttl" "$lv2/presets.ttl" "$clap" \
+    "$standalone" "$render" "$microphone_presets" \
+    "$windows_vst3/Contents/x86_64-win/Hushwell.vst3" "$windows_clap"; do
     [ -f "$built" ] || fail "$built is missing: build it first (make dist does)"
 done
 
@@ -71,14 +73,14 @@ work=$(mktemp -d "$out/.packaging.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The oldest glibc the Linux binaries run on: the highest symbol version they import.
-glibc=$(objdump -T "$vst3/Contents/x86_64-linux/Hushwell.so" "$lv2/libHushwell.so" "$standalone" "$render" |
+glibc=$(objdump -T "$vst3/Contents/x86_64-linux/Hushwell.so" "$lv2/libHushwell.so" "$clap" "$standalone" "$render" |
     sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -t. -k1,1n -k2,2n -k3,3n | tail -n 1)
 
 # Copies a text file with the product's facts filled in.
 fill() # template output
 {
     sed -e "s|@VERSION@|$version|g" -e "s|@COMPANY@|$HUSHWELL_COMPANY|g" -e "s|@WEBSITE@|$HUSHWELL_WEBSITE|g" \
-        -e "s|@SUPPORT_EMAIL@|$HUSHWELL_SUPPORT_EMAIL|g" -e "s|@LV2_URI@|$HUSHWELL_LV2_URI|g" -e "s|@GLIBC@|$glibc|g" \
+        -e "s|@SUPPORT_EMAIL@|$HUSHWELL_SUPPORT_EMAIL|g" -e "s|@LV2_URI@|$HUSHWELL_LV2_URI|g" -e "s|@CLAP_ID@|$HUSHWELL_CLAP_ID|g" -e "s|@GLIBC@|$glibc|g" \
         -e "s|@DATE@|$(date -u -d "@$SOURCE_DATE_EPOCH" -R)|g" "$1" > "$2"
 }
 
@@ -98,12 +100,13 @@ copy_stripped() # source target mode
     chmod "$3" "$2"
 }
 
-copy_linux_bundles() # target-folder-for-vst3 target-folder-for-lv2
+copy_linux_bundles() # target-folder-for-vst3 target-folder-for-lv2 target-folder-for-clap
 {
     cp -R "$vst3" "$1/"
     copy_stripped "$vst3/Contents/x86_64-linux/Hushwell.so" "$1/Hushwell.vst3/Contents/x86_64-linux/Hushwell.so" 644
     cp -R "$lv2" "$2/"
     copy_stripped "$lv2/libHushwell.so" "$2/Hushwell.lv2/libHushwell.so" 644
+    copy_stripped "$clap" "$3/Hushwell.clap" 644
 }
 
 echo "packages: Hushwell $version, time stamps $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'), into $out"
@@ -112,7 +115,7 @@ echo "packages: Hushwell $version, time stamps $(date -u -d "@$SOURCE_DATE_EPOCH
 tar_name=hushwell-$version-linux-x86_64
 tar_root=$work/$tar_name
 mkdir -p "$tar_root/man"
-copy_linux_bundles "$tar_root" "$tar_root"
+copy_linux_bundles "$tar_root" "$tar_root" "$tar_root"
 mkdir -p "$tar_root/microphone"
 cp "$microphone/hushwell-microphone" "$microphone/hushwell-microphone.conf" "$microphone/hushwell-microphone.service" \
     "$microphone_presets" "$tar_root/microphone/"
@@ -135,10 +138,10 @@ tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owne
 # --- the Debian package ----------------------------------------------------------------------------
 deb_root=$work/deb
 doc=$deb_root/usr/share/doc/hushwell
-mkdir -p "$deb_root/DEBIAN" "$deb_root/usr/bin" "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2" \
+mkdir -p "$deb_root/DEBIAN" "$deb_root/usr/bin" "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2" "$deb_root/usr/lib/clap" \
     "$deb_root/usr/share/man/man1" "$deb_root/usr/share/applications" "$deb_root/usr/share/icons/hicolor/scalable/apps" "$doc" \
     "$deb_root/usr/share/hushwell" "$deb_root/usr/share/pipewire" "$deb_root/usr/lib/systemd/user"
-copy_linux_bundles "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2"
+copy_linux_bundles "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2" "$deb_root/usr/lib/clap"
 # The PipeWire microphone: PipeWire finds the chain's config by name in /usr/share/pipewire (a
 # user's own settings in ~/.config/pipewire come first); hushwell-microphone writes those from
 # the copy and the preset table in /usr/share/hushwell.
@@ -169,7 +172,7 @@ printf 'Source: hushwell\n\nPackage: hushwell\nArchitecture: amd64\n' > "$work/s
 depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O \
     -e"$deb_root/usr/bin/Hushwell" -e"$deb_root/usr/bin/hushwell-render" \
     -e"$deb_root/usr/lib/vst3/Hushwell.vst3/Contents/x86_64-linux/Hushwell.so" \
-    -e"$deb_root/usr/lib/lv2/Hushwell.lv2/libHushwell.so" 2>"$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') ||
+    -e"$deb_root/usr/lib/lv2/Hushwell.lv2/libHushwell.so" -e"$deb_root/usr/lib/clap/Hushwell.clap" 2>"$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') ||
     { cat "$work/shlibdeps.log" >&2; fail "dpkg-shlibdeps failed"; }
 [ -n "$depends" ] || { cat "$work/shlibdeps.log" >&2; fail "dpkg-shlibdeps found no dependencies"; }
 
@@ -193,9 +196,9 @@ Description: $HUSHWELL_SUMMARY
  detector measures it, and a 10:1 gain computer with a 2 dB soft knee turns
  that band down above the threshold, by no more than the range.
  .
- This package holds the VST3 and LV2 plug-ins, the standalone app Hushwell,
- the command-line renderer hushwell-render, and hushwell-microphone, which
- offers the microphone de-essed through PipeWire as "Hushwell microphone".
+ This package holds the VST3, LV2 and CLAP plug-ins, the standalone app
+ Hushwell, the command-line renderer hushwell-render, and hushwell-microphone,
+ which offers the microphone de-essed through PipeWire as "Hushwell microphone".
 EOF
 (cd "$deb_root" && find usr -type f | sort | xargs md5sum) > "$deb_root/DEBIAN/md5sums"
 chmod 644 "$deb_root/DEBIAN/control" "$deb_root/DEBIAN/md5sums"
@@ -208,6 +211,7 @@ zip_name=hushwell-$version-windows-x64
 zip_root=$work/$zip_name
 mkdir -p "$zip_root"
 cp -R "$windows_vst3" "$zip_root/"
+cp "$windows_clap" "$zip_root/"
 # The text files with Windows line ends.
 to_crlf() { sed 's/$/\r/' "$1" > "$2"; }
 fill "$source_dir/packaging/windows/README.txt" "$work/README.txt"

@@ -264,6 +264,7 @@ juce::Button& Front::addFooterToggle (const juce::String& paramId, const juce::S
     const auto text = item.text.isNotEmpty() ? item.text : paramId;
 
     auto toggle = std::make_unique<Toggle> (processor.stateManager, paramId, text, tooltip);
+    toggle->setComponentID (paramId);
     if (&toggle->getLookAndFeel() != &invisibleLook)
         toggle->setLookAndFeel (&invisibleLook);
     toggle->setBounds (basePlacement (item).translated (0, -shell.bottomBar.getY()));
@@ -277,8 +278,9 @@ juce::Button& Front::addFooterToggle (const juce::String& paramId, const juce::S
     return *footerToggles.back();
 }
 
-void Front::placeWindow (std::unique_ptr<WindowView> view)
+void Front::placeWindow (const juce::String& id, std::unique_ptr<WindowView> view)
 {
+    view->setComponentID (id);
     view->placeIn (shell.body.getPosition().toFloat(), shell.body.getLocalBounds());
     view->stopOwnClock();
     view->setVisible (true);
@@ -291,7 +293,7 @@ GainReductionView& Front::addGainReductionWindow (const juce::String& id, std::a
     const auto* found = layout.findWindow (id);
     auto view = std::make_unique<GainReductionView> (layout, found != nullptr ? *found : WindowSpec(), gainReduction);
     auto& result = *view;
-    placeWindow (std::move (view));
+    placeWindow (id, std::move (view));
     return result;
 }
 
@@ -301,7 +303,7 @@ LevelMetersView& Front::addLevelMetersWindow (const juce::String& id, dsp::Level
     const auto* found = layout.findWindow (id);
     auto view = std::make_unique<LevelMetersView> (layout, found != nullptr ? *found : WindowSpec(), in, out);
     auto& result = *view;
-    placeWindow (std::move (view));
+    placeWindow (id, std::move (view));
     return result;
 }
 } // namespace tamo::gui::zirivirez

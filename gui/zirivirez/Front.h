@@ -68,7 +68,7 @@ private:
     void addStateBox (const juce::String& id, std::function<bool()> isOn);
     void applyHeaderLayout();
     juce::Rectangle<int> basePlacement (const ItemSpec& item) const;
-    void placeWindow (std::unique_ptr<WindowView> view);
+    void placeWindow (const juce::String& id, std::unique_ptr<WindowView> view);
 
     EditorShell& shell;
     core::ProcessorBase& processor;

@@ -29,6 +29,7 @@ LevelMetersView::MeterReadout::MeterReadout (LevelMetersView& ownerToUse, int ch
 {
     setInterceptsMouseClicks (false, false);
     keepClicksFromFocusing (*this);
+    setComponentID (channel == 0 ? "input-level" : "output-level");
 }
 
 std::unique_ptr<juce::AccessibilityHandler> LevelMetersView::MeterReadout::createAccessibilityHandler()

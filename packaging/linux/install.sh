@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs Hushwell from this folder: for you alone by default, for every user with --system.
 #
-#   ./install.sh            VST3 in ~/.vst3, LV2 in ~/.lv2, programs in ~/.local/bin
+#   ./install.sh            VST3 in ~/.vst3, LV2 in ~/.lv2, CLAP in ~/.clap, programs in ~/.local/bin
 #   sudo ./install.sh --system
-#                           VST3 in /usr/local/lib/vst3, LV2 in /usr/local/lib/lv2, programs in /usr/local/bin
+#                           VST3 in /usr/local/lib/vst3, LV2 in /usr/local/lib/lv2, CLAP in
+#                           /usr/local/lib/clap, programs in /usr/local/bin
 #
 # Manual pages go to ~/.local/share/man/man1 (or /usr/local/share/man/man1). The PipeWire
 # microphone (hushwell-microphone, off until you turn it on) puts its data in ~/.local/share/hushwell,
@@ -17,16 +18,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/places.sh"
 choose_places "$@"
 
-for item in Hushwell.vst3 Hushwell.lv2 Hushwell hushwell-render man/Hushwell.1 man/hushwell-render.1 man/hushwell-microphone.1 \
-    microphone/hushwell-microphone microphone/hushwell-microphone.conf microphone/hushwell-microphone.service \
-    microphone/microphone-presets.tsv; do
+for item in Hushwell.vst3 Hushwell.lv2 Hushwell.clap Hushwell hushwell-render man/Hushwell.1 man/hushwell-render.1 \
+    man/hushwell-microphone.1 microphone/hushwell-microphone microphone/hushwell-microphone.conf \
+    microphone/hushwell-microphone.service microphone/microphone-presets.tsv; do
     if [ ! -e "$here/$item" ]; then
         echo "install.sh: $here/$item is missing; unpack the whole archive again" >&2
         exit 1
     fi
 done
 
-mkdir -p "$vst3" "$lv2" "$bin" "$man" "$data" "$units" "$pipewire" || {
+mkdir -p "$vst3" "$lv2" "$clap" "$bin" "$man" "$data" "$units" "$pipewire" || {
     echo "install.sh: cannot create the folders (for --system, run it with sudo)" >&2
     exit 1
 }
@@ -41,6 +42,9 @@ replace_bundle() # source target-folder
 }
 replace_bundle "$here/Hushwell.vst3" "$vst3"
 replace_bundle "$here/Hushwell.lv2" "$lv2"
+cp "$here/Hushwell.clap" "$clap/Hushwell.clap.new"
+chmod 644 "$clap/Hushwell.clap.new"
+mv "$clap/Hushwell.clap.new" "$clap/Hushwell.clap"
 for program in Hushwell hushwell-render; do
     cp "$here/$program" "$bin/$program.new"
     chmod 755 "$bin/$program.new"
@@ -68,6 +72,7 @@ fi
 echo "Hushwell installed:"
 echo "  VST3      $vst3/Hushwell.vst3"
 echo "  LV2       $lv2/Hushwell.lv2"
+echo "  CLAP      $clap/Hushwell.clap"
 echo "  programs  $bin/Hushwell, $bin/hushwell-render, $bin/hushwell-microphone"
 echo "  manuals   $man/Hushwell.1, $man/hushwell-render.1"
 echo "Rescan plug-ins in your host; Hushwell is listed under \"velmora\"."

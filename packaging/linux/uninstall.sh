@@ -11,6 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 choose_places "$@"
 
 rm -rf "$vst3/Hushwell.vst3" "$lv2/Hushwell.lv2"
+rm -f "$clap/Hushwell.clap"
 if [ "$scope" = user ] && command -v systemctl >/dev/null 2>&1; then
     systemctl --user disable --now hushwell-microphone.service >/dev/null 2>&1 || true
 fi
@@ -18,5 +19,5 @@ rm -f "$bin/Hushwell" "$bin/hushwell-render" "$bin/hushwell-microphone" "$man/Hu
     "$man/hushwell-microphone.1"
 rm -f "$units/hushwell-microphone.service" "$data/hushwell-microphone.conf" "$data/microphone-presets.tsv"
 rmdir "$data" 2>/dev/null || true
-echo "Hushwell removed from $vst3, $lv2, $bin, $man, $data and $units;"
+echo "Hushwell removed from $vst3, $lv2, $clap, $bin, $man, $data and $units;"
 echo "presets, settings (the microphone's in $pipewire/hushwell-microphone.conf) and logs stay."

@@ -1,8 +1,8 @@
-; The Windows installer of the Hushwell VST3 (makensis, run by scripts/make-packages.sh).
+; The Windows installer of the Hushwell VST3 and CLAP (makensis, run by scripts/make-packages.sh).
 ; Defines given on the command line: VERSION, VERSION4 (a.b.c.0), COMPANY, WEBSITE, STAGE (the
-; folder with Hushwell.vst3, README.txt, LICENSE.txt and the typefaces' licences), OUTFILE.
+; folder with Hushwell.vst3, Hushwell.clap, README.txt, LICENSE.txt and the typefaces' licences), OUTFILE.
 ;
-; Installs the bundle into %CommonProgramFiles%\VST3 and the documents with the uninstaller into
+; Installs the bundle into %CommonProgramFiles%\VST3, the CLAP into %CommonProgramFiles%\CLAP and the documents with the uninstaller into
 ; %ProgramFiles%\Hushwell. Uninstalling removes exactly these; the user's presets, settings and
 ; logs under %APPDATA%\Tamo Audio are never touched. Both run silently with /S.
 
@@ -58,6 +58,8 @@ Section "Hushwell VST3" main
     RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
     SetOutPath "$COMMONFILES64\VST3"
     File /r "${STAGE}\${PRODUCT}.vst3"
+    SetOutPath "$COMMONFILES64\CLAP"
+    File "${STAGE}\${PRODUCT}.clap"
 
     SetOutPath "$INSTDIR"
     File "${STAGE}\README.txt"
@@ -69,7 +71,9 @@ Section "Hushwell VST3" main
     ${GetSize} "$COMMONFILES64\VST3\${PRODUCT}.vst3" "/S=0K" $0 $1 $2
     ${GetSize} "$INSTDIR" "/S=0K" $3 $1 $2
     IntOp $0 $0 + $3
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION} (VST3)"
+    ${GetSize} "$COMMONFILES64\CLAP" "/M=${PRODUCT}.clap /S=0K" $3 $1 $2
+    IntOp $0 $0 + $3
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION} (VST3, CLAP)"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE}"
@@ -83,6 +87,8 @@ SectionEnd
 
 Section "Uninstall"
     RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
+    Delete "$COMMONFILES64\CLAP\${PRODUCT}.clap"
+    RMDir "$COMMONFILES64\CLAP"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\OFL-Inter.txt"

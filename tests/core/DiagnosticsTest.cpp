@@ -1,7 +1,7 @@
 #include "core/Diagnostics.h"
 #include "core/Platform.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 namespace
 {
 using tamo::core::Diagnostics;
-using tamo::plugins::hushwell::Processor;
+using Processor = tamo::test::TestProcessor;
 
 juce::File logFileFor (const juce::File& appData, unsigned long pid)
 {
-    return appData.getChildFile ("Tamo Audio/diag/Hushwell-" + juce::String (pid) + ".log");
+    return appData.getChildFile ("Tamo Audio/diag/Testwell-" + juce::String (pid) + ".log");
 }
 
 /** In the child: ends the process with 0 when the condition holds, else says why. */
@@ -47,7 +47,7 @@ juce::File logFileFor (const juce::File& appData, unsigned long pid)
     for (const auto& line : lines)
     {
         const auto message = line.fromFirstOccurrenceOf ("] ", false, false);
-        ctors += message == "processor CTOR Hushwell v" HUSHWELL_VERSION ? 1 : 0;
+        ctors += message == "processor CTOR Testwell v" HUSHWELL_VERSION ? 1 : 0;
         starts += message == "=== session start ===" ? 1 : 0;
         prepareOk = prepareOk || message == "prepareToPlay sr=48000 block=512";
         formatOk = formatOk && line.length() > 20 && line[2] == ':' && line[5] == ':' && line[8] == '.'
@@ -55,7 +55,7 @@ juce::File logFileFor (const juce::File& appData, unsigned long pid)
         if (message.startsWith ("processor"))
             formatOk = formatOk && line.substring (15, 15 + tid.length()) == tid;
     }
-    const bool dtorsOk = lines.joinIntoString ("\n").contains ("processor DTOR Hushwell");
+    const bool dtorsOk = lines.joinIntoString ("\n").contains ("processor DTOR Testwell");
     finish (ctors == 2 && starts == 1 && prepareOk && formatOk && dtorsOk, lines.joinIntoString ("\n"));
 }
 
@@ -130,7 +130,7 @@ void setVariable (const char* name, const char* value)
                 "something was written: " + juce::String (Diagnostics::instance().getLogPath()));
 
     const auto expected = juce::File (expectedBase)
-                              .getChildFile ("Tamo Audio/diag/Hushwell-"
+                              .getChildFile ("Tamo Audio/diag/Testwell-"
                                              + juce::String (tamo::core::platform::currentProcessId()) + ".log");
     finish (juce::String (Diagnostics::instance().getLogPath()) == expected.getFullPathName()
                 && expected.loadFileAsString().contains ("still fine 42"),
@@ -144,23 +144,23 @@ void setVariable (const char* name, const char* value)
     const auto diag = folder.getChildFile ("Tamo Audio/diag");
     diag.createDirectory();
     const auto now = juce::Time::getCurrentTime();
-    for (int i = 1; i <= 25; ++i) // Hushwell-1.log is the oldest
+    for (int i = 1; i <= 25; ++i) // Testwell-1.log is the oldest
     {
-        const auto old = diag.getChildFile ("Hushwell-" + juce::String (i) + ".log");
+        const auto old = diag.getChildFile ("Testwell-" + juce::String (i) + ".log");
         old.replaceWithText ("old\n");
         old.setLastModificationTime (now - juce::RelativeTime::hours (100 - i));
     }
     diag.getChildFile ("Other-1.log").replaceWithText ("another product\n");
-    diag.getChildFile ("Hushwell-notes.txt").replaceWithText ("not a log\n");
+    diag.getChildFile ("Testwell-notes.txt").replaceWithText ("not a log\n");
     diag.getChildFile ("Other-1.log").setLastModificationTime (now - juce::RelativeTime::days (300));
 
     Processor processor;
-    const auto logs = diag.findChildFiles (juce::File::findFiles, false, "Hushwell-*.log");
+    const auto logs = diag.findChildFiles (juce::File::findFiles, false, "Testwell-*.log");
     bool oldestGone = true;
     for (int i = 1; i <= 6; ++i)
-        oldestGone = oldestGone && ! diag.getChildFile ("Hushwell-" + juce::String (i) + ".log").exists();
-    finish (logs.size() == 20 && oldestGone && diag.getChildFile ("Hushwell-7.log").exists()
-                && diag.getChildFile ("Other-1.log").exists() && diag.getChildFile ("Hushwell-notes.txt").exists()
+        oldestGone = oldestGone && ! diag.getChildFile ("Testwell-" + juce::String (i) + ".log").exists();
+    finish (logs.size() == 20 && oldestGone && diag.getChildFile ("Testwell-7.log").exists()
+                && diag.getChildFile ("Other-1.log").exists() && diag.getChildFile ("Testwell-notes.txt").exists()
                 && juce::File (Diagnostics::instance().getLogPath()).existsAsFile(),
             juce::String (logs.size()) + " logs");
 }
@@ -169,11 +169,11 @@ void setVariable (const char* name, const char* value)
 {
     tamo::test::ScopedAppData appData (appDataFolder);
     auto& diagnostics = Diagnostics::instance();
-    diagnostics.registerProduct ("Tamo Audio", "Hushwell");
+    diagnostics.registerProduct ("Tamo Audio", "Testwell");
     diagnostics.registerProduct ("Other Brand", "Other");
-    finish (diagnostics.productName == "Hushwell" && diagnostics.brand == "Tamo Audio"
+    finish (diagnostics.productName == "Testwell" && diagnostics.brand == "Tamo Audio"
                 && juce::String (diagnostics.getLogPath())
-                       .endsWith ("Hushwell-" + juce::String (tamo::core::platform::currentProcessId()) + ".log"),
+                       .endsWith ("Testwell-" + juce::String (tamo::core::platform::currentProcessId()) + ".log"),
             diagnostics.getLogPath());
 }
 
@@ -212,7 +212,7 @@ TEST_F (DiagnosticsLog, TwoProcessorsShareOneFileNamedAfterTheProcess)
 
     // The child wrote its own file; a second process writes a second one.
     EXPECT_EXIT (oneProcessor (folder), ::testing::ExitedWithCode (0), "");
-    EXPECT_EQ (folder.getChildFile ("Tamo Audio/diag").getNumberOfChildFiles (juce::File::findFiles, "Hushwell-*.log"),
+    EXPECT_EQ (folder.getChildFile ("Tamo Audio/diag").getNumberOfChildFiles (juce::File::findFiles, "Testwell-*.log"),
                2);
 }
 

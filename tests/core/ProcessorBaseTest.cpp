@@ -1,13 +1,11 @@
 #include "core/Diagnostics.h"
-#include "plugins/Hushwell/Parameters.h"
-#include "plugins/Hushwell/Processor.h"
-#include "support/ExpectedParameters.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
 using tamo::core::PluginInfo;
 using tamo::core::ProcessorBase;
-using tamo::plugins::hushwell::Processor;
+using tamo::test::TestProcessor;
 
 namespace
 {
@@ -125,7 +123,7 @@ TEST (ProcessorBase, UnpreparedBlocksAreUntouchedButMoveTheAudioHeartbeat)
 
 TEST (ProcessorBase, AcceptsOnlyEqualMonoOrStereoLayouts)
 {
-    Processor processor;
+    TestProcessor processor;
     using Set = juce::AudioChannelSet;
 
     struct Case
@@ -155,8 +153,8 @@ TEST (ProcessorBase, AcceptsOnlyEqualMonoOrStereoLayouts)
 
 TEST (ProcessorBase, AnswersTheHostsFixedQuestions)
 {
-    Processor processor;
-    EXPECT_EQ (processor.getName(), "Hushwell");
+    TestProcessor processor;
+    EXPECT_EQ (processor.getName(), "Testwell");
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_FALSE (processor.getProgramName (0).isEmpty());
@@ -169,46 +167,4 @@ TEST (ProcessorBase, AnswersTheHostsFixedQuestions)
 
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (processor.getLatencySamples(), 0);
-}
-
-TEST (HushwellProcessor, PublishesFiveParametersWithNamesRangesAndDefaultTexts)
-{
-    Processor processor;
-    const auto& parameters = processor.getParameters();
-    ASSERT_EQ ((size_t) parameters.size(), tamo::test::expectedParameterCount);
-    for (int i = 0; i < parameters.size(); ++i)
-    {
-        const auto& expected = tamo::test::expectedParameters[i];
-        SCOPED_TRACE (expected.id);
-        auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*parameters[i]);
-        EXPECT_EQ (parameter.getParameterID(), expected.id);
-        EXPECT_EQ (parameter.getName (64), expected.name);
-        EXPECT_EQ (parameter.getCurrentValueAsText(), expected.defaultText);
-        EXPECT_EQ (parameter.getVersionHint(), 1);
-        EXPECT_EQ (parameter.getNormalisableRange().start, expected.minimum);
-        EXPECT_EQ (parameter.getNormalisableRange().end, expected.maximum);
-        EXPECT_EQ (parameter.convertFrom0to1 (parameter.getDefaultValue()), expected.defaultValue);
-    }
-}
-
-// The product's table feeds what the processor cannot say itself: the units of the renderer's
-// help and of the LV2 ports.
-TEST (HushwellProcessor, ParameterTableHoldsTheExpectedParametersAndUnits)
-{
-    namespace parameters = tamo::plugins::hushwell::parameters;
-    ASSERT_EQ (std::size (parameters::all), tamo::test::expectedParameterCount);
-    for (size_t i = 0; i < tamo::test::expectedParameterCount; ++i)
-    {
-        const auto& expected = tamo::test::expectedParameters[i];
-        const auto& spec = parameters::all[i];
-        SCOPED_TRACE (expected.id);
-        EXPECT_STREQ (spec.id, expected.id);
-        EXPECT_STREQ (spec.name, expected.name);
-        EXPECT_EQ (spec.minimum, expected.minimum);
-        EXPECT_EQ (spec.maximum, expected.maximum);
-        EXPECT_EQ (spec.defaultValue, expected.defaultValue);
-        EXPECT_STREQ (spec.unit, expected.unit);
-        EXPECT_EQ (parameters::find (expected.id), &spec);
-    }
-    EXPECT_EQ (parameters::find ("gain"), nullptr);
 }

@@ -6,9 +6,9 @@
 #include "gui/Knob.h"
 #include "gui/RoundToggle.h"
 #include "gui/Toggle.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/GestureCounter.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,8 @@ protected:
 
     tamo::test::TempFolder folder;
     tamo::test::ScopedAppData appData{ folder.get() };
-    tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    tamo::test::TestProcessor processor;
+    Theme theme = tamo::test::makeTestTheme();
     juce::Component window;
     Knob knob{ processor.stateManager,
                "threshold",
@@ -131,17 +131,20 @@ TEST_F (AccessibilityTest, KeysTheKnobDoesNotUseGoOnToTheHost)
 
 TEST_F (AccessibilityTest, KeyPressesWithin500MsAreOneUndoStepAndOneGesture)
 {
+    // A shorter grouping time than the editor's, so that the test does not sleep through it; the
+    // keys come at a fifth of it.
+    knob.keyGroupMs = 150;
     startAt ("threshold", 0.5f);
     tamo::test::GestureCounter gestures (parameter ("threshold"));
 
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-        settle (100);
+        settle (knob.keyGroupMs / 5);
     }
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 0) << "the gesture stays open while the keys keep coming";
-    settle (Knob::keyGroupMs + 200);
+    settle (knob.keyGroupMs + 100);
     EXPECT_EQ (gestures.ends, 1);
     EXPECT_NEAR (parameter ("threshold").getValue(), 0.53f, 1e-4f);
     EXPECT_TRUE (oneUndoStepBackTo ("threshold", 0.5f));
@@ -149,9 +152,9 @@ TEST_F (AccessibilityTest, KeyPressesWithin500MsAreOneUndoStepAndOneGesture)
     // A pause longer than the grouping time starts the next step.
     startAt ("threshold", 0.5f);
     EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    settle (Knob::keyGroupMs + 200);
+    settle (knob.keyGroupMs + 100);
     EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    settle (Knob::keyGroupMs + 200);
+    settle (knob.keyGroupMs + 100);
     EXPECT_EQ (gestures.begins, 3);
     EXPECT_EQ (gestures.ends, 3);
     EXPECT_TRUE (processor.stateManager.undoManager.undo());

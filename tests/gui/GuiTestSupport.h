@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/Hushwell/EditorTheme.h"
+#include "support/TestTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,8 +2,8 @@
 #include "GuiTestSupport.h"
 #include "gui/I18n.h"
 #include "gui/LookAndFeel.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ protected:
         knob.setSkinGeometry (geometry, 40.0f);
     }
 
-    tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    tamo::test::TestProcessor processor;
+    Theme theme = tamo::test::makeTestTheme();
     Knob knob{ processor.stateManager, "threshold", "Threshold", theme, false, tamo::gui::i18n::tooltip::threshold,
                Knob::Size::Large };
 };

@@ -13,7 +13,7 @@ namespace
 class LookAndFeelTest : public ::testing::Test
 {
 protected:
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    Theme theme = tamo::test::makeTestTheme();
     LookAndFeel lookAndFeel{ theme };
 
     template <typename ButtonType>

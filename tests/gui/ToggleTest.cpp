@@ -5,8 +5,8 @@
 #include "gui/LookAndFeel.h"
 #include "gui/RoundToggle.h"
 #include "gui/TooltipLayer.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ protected:
 
     juce::RangedAudioParameter& parameter (const char* id) { return processor.stateManager.getParameter (id); }
 
-    tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    tamo::test::TestProcessor processor;
+    Theme theme = tamo::test::makeTestTheme();
 };
 
 /** A processor of the same family with a "delta" switch. */
@@ -35,7 +35,7 @@ class DeltaProcessor : public tamo::core::ProcessorBase
 {
 public:
     DeltaProcessor()
-        : ProcessorBase (tamo::plugins::hushwell::Processor::makeInfo(), makeParameters(), {})
+        : ProcessorBase (tamo::test::TestProcessor::makeInfo(), makeParameters(), {})
     {
     }
 
@@ -210,18 +210,18 @@ TEST_F (ToggleTest, BypassTooltipIsGermanInEveryLanguage)
     content.addAndMakeVisible (footer);
     footer.setBounds (0, 436, 560, 44);
     TooltipLayer layer (theme);
+    layer.delays = { 20, 10, 20 }; // shorter than the editor's: the test does not sleep through them
     content.addChildComponent (layer);
 
     for (auto lang : { tamo::gui::i18n::Lang::english, tamo::gui::i18n::Lang::deutsch, tamo::gui::i18n::Lang::turkish })
     {
         layer.setLanguage (lang);
         layer.componentEntered (*footer.bypassToggle);
-        pumpMessages (400);
-        ASSERT_TRUE (layer.isVisible());
+        ASSERT_TRUE (tamo::test::pumpUntil ([&] { return layer.isVisible(); }));
         EXPECT_EQ (layer.getShownText(), tamo::gui::i18n::tooltip::bypass);
         EXPECT_EQ (layer.getBottom(), 436 + footer.bypassToggle->getY() - 4) << "shown above the switch";
         layer.componentLeftOrPressed();
-        pumpMessages (200);
+        ASSERT_TRUE (tamo::test::pumpUntil ([&] { return ! layer.isVisible(); }));
     }
 }
 

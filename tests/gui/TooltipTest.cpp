@@ -55,6 +55,7 @@ protected:
     TooltipFixture()
     {
         content.setBounds (0, 0, 560, 480);
+        layer.delays = delays;
         for (auto* c : { &middle, &rightEdge, &bottom })
             content.addAndMakeVisible (c);
         content.addChildComponent (layer);
@@ -69,8 +70,16 @@ protected:
 
     ~TooltipFixture() override { juce::ModifierKeys::currentModifiers = {}; }
 
+    /** A fifth of the editor's delays, so that the tests do not sleep through them. */
+    static constexpr TooltipLayer::Delays delays{ 70, 24, 40 };
+
+    bool pumpUntilShown (bool shown)
+    {
+        return tamo::test::pumpUntil ([&] { return layer.isVisible() == shown; });
+    }
+
     juce::Component content, middle, rightEdge, bottom;
-    TooltipLayer layer{ tamo::plugins::hushwell::makeTheme() };
+    TooltipLayer layer{ tamo::test::makeTestTheme() };
 };
 } // namespace
 
@@ -79,10 +88,9 @@ TEST_F (TooltipFixture, ShowsTheTranslatedTextAfterTheDelayBelowTheControl)
     layer.setLanguage (i18n::Lang::english);
     layer.componentEntered (middle);
     EXPECT_FALSE (layer.isVisible());
-    pumpMessages (150);
-    EXPECT_FALSE (layer.isVisible()) << "not before 350 ms";
-    pumpMessages (350);
-    ASSERT_TRUE (layer.isVisible());
+    pumpMessages (delays.showMs / 2);
+    EXPECT_FALSE (layer.isVisible()) << "not before the delay";
+    ASSERT_TRUE (pumpUntilShown (true));
     EXPECT_EQ (layer.getShownText(), "Frequency: split frequency 2-12 kHz");
 
     int lines = 0;
@@ -92,9 +100,8 @@ TEST_F (TooltipFixture, ShowsTheTranslatedTextAfterTheDelayBelowTheControl)
     EXPECT_EQ (layer.getBounds(), juce::Rectangle<int> (230 - size.x / 2, 144, size.x, size.y));
 
     layer.componentLeftOrPressed();
-    EXPECT_TRUE (layer.isVisible()) << "hides only after 120 ms";
-    pumpMessages (300);
-    EXPECT_FALSE (layer.isVisible());
+    EXPECT_TRUE (layer.isVisible()) << "hides only after its delay";
+    EXPECT_TRUE (pumpUntilShown (false));
 }
 
 TEST_F (TooltipFixture, KeepsInsideTheEditorAtTheEdges)
@@ -125,15 +132,13 @@ TEST_F (TooltipFixture, UsesTheParentsTooltipOneLevelUpOnly)
     EXPECT_EQ (layer.getShownText(), juce::String::fromUTF8 ("Frequency: ay\xc4\xb1rma frekans\xc4\xb1 2-12 kHz"));
 
     layer.componentEntered (grandChild);
-    pumpMessages (200);
-    EXPECT_FALSE (layer.isVisible());
+    EXPECT_TRUE (pumpUntilShown (false));
 }
 
 TEST_F (TooltipFixture, AVisibleTooltipIsReplacedAtOnce)
 {
     layer.componentEntered (middle);
-    pumpMessages (450);
-    ASSERT_TRUE (layer.isVisible());
+    ASSERT_TRUE (pumpUntilShown (true));
 
     layer.componentLeftOrPressed();
     layer.componentEntered (rightEdge);
@@ -145,12 +150,11 @@ TEST_F (TooltipFixture, AHeldButtonDelaysTheTooltipUntilRelease)
 {
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     layer.componentEntered (middle);
-    pumpMessages (700);
+    pumpMessages (delays.showMs + 3 * delays.heldButtonRetryMs);
     EXPECT_FALSE (layer.isVisible());
 
     juce::ModifierKeys::currentModifiers = {};
-    pumpMessages (300);
-    EXPECT_TRUE (layer.isVisible());
+    EXPECT_TRUE (pumpUntilShown (true));
 }
 
 TEST_F (TooltipFixture, ATargetDeletedWhileWaitingShowsNothing)
@@ -160,7 +164,7 @@ TEST_F (TooltipFixture, ATargetDeletedWhileWaitingShowsNothing)
     content.addAndMakeVisible (*doomed);
     layer.componentEntered (*doomed);
     doomed.reset();
-    pumpMessages (450);
+    pumpMessages (2 * delays.showMs);
     EXPECT_FALSE (layer.isVisible());
 }
 
@@ -170,7 +174,7 @@ TEST_F (TooltipFixture, DrawsASurfaceBoxWithTheTextOverASoftShadow)
     layer.componentEntered (middle);
     ASSERT_TRUE (layer.isVisible());
 
-    const auto theme = tamo::plugins::hushwell::makeTheme();
+    const auto theme = tamo::test::makeTestTheme();
     const auto box = tamo::test::snapshot (layer);
     const int w = box.getWidth();
     const int h = box.getHeight();

@@ -1,8 +1,8 @@
 #include "gui/ValueChip.h"
 #include "GuiTestSupport.h"
 #include "gui/I18n.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,10 @@ protected:
     ValueChipTest()
     {
         for (auto* chip : { &freqChip, &thresholdChip })
+        {
             chip->setBounds (0, 0, 80, 24);
+            chip->doubleClickMs = doubleClickMs;
+        }
         settle();
     }
 
@@ -72,8 +75,17 @@ protected:
             chip.mouseDoubleClick (release);
     }
 
+    /** A double-click interval shorter than the system's, so that the tests do not sleep through
+        it; long enough that a short pause between presses stays inside it on a busy machine. */
+    static constexpr int doubleClickMs = 150;
+
     /** Waits out the double-click interval, after which a single click opens the typing field. */
-    static void waitOutDoubleClick() { pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 100); }
+    void waitOutDoubleClick()
+    {
+        pumpMessages (doubleClickMs);
+        for (int i = 0; i < 100 && (freqChip.isOpeningAfterClick() || thresholdChip.isOpeningAfterClick()); ++i)
+            pumpMessages (10);
+    }
 
     /** Click to open the editor, type the text with key presses, then press the key. */
     void typeInto (ValueChip& chip, const juce::String& text, int finalKey)
@@ -91,8 +103,8 @@ protected:
         pumpAndRecord (60);
     }
 
-    tamo::plugins::hushwell::Processor processor;
-    Theme theme = tamo::plugins::hushwell::makeTheme();
+    tamo::test::TestProcessor processor;
+    Theme theme = tamo::test::makeTestTheme();
     ValueChip freqChip{ processor.stateManager, "freq", theme, tamo::gui::i18n::tooltip::frequency };
     ValueChip thresholdChip{ processor.stateManager, "threshold", theme, {} };
 };
@@ -182,7 +194,7 @@ TEST_F (ValueChipTest, ClicksOpenTheFieldOnlyWhenNoSecondClickFollows)
         bool resets;
     };
     // The framework counts a press up to two intervals after the first as a third click.
-    const int longerThanAnInterval = juce::MouseEvent::getDoubleClickTimeout() + 60;
+    const int longerThanAnInterval = doubleClickMs + 60;
     const Case cases[] = {
         { "one click opens the field once the interval has passed", { { 1, 0 } }, { 40.0f, 12.0f }, true, false },
         { "a double-click resets and opens nothing", { { 1, 0 }, { 2, 0 } }, { 40.0f, 12.0f }, false, true },
@@ -251,7 +263,7 @@ TEST_F (ValueChipTest, AnOpenFieldFollowsTheParameterUntilSomethingIsTyped)
           [&]
           { state.getParameter ("freq").setValueNotifyingHost (state.getParameter ("freq").convertTo0to1 (9000.0f)); },
           9000.0f },
-        { "a preset", [&] { processor.presetManager.loadPreset ("Vocals - Male Strong"); }, 5200.0f },
+        { "a preset", [&] { processor.presetManager.loadPreset ("Bright"); }, 5200.0f },
         { "A/B", [&] { state.toggleAB(); }, 4000.0f },
     };
 
@@ -295,6 +307,13 @@ TEST_F (ValueChipTest, TypedValuesInSkinMode)
 
     typeInto (freqChip, "3500", juce::KeyPress::returnKey);
     EXPECT_NEAR (plain ("freq"), 3500.0f, 0.05f);
+
+    // What the chip shows, without its unit, is read in that unit.
+    typeInto (freqChip, "8.5", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 8500.0f, 0.05f);
+
+    typeInto (freqChip, "6", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 6000.0f, 0.05f);
 
     typeInto (thresholdChip, minusSign + "12", juce::KeyPress::returnKey);
     EXPECT_NEAR (plain ("threshold"), -12.0f, 0.001f);

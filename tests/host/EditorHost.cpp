@@ -1,7 +1,8 @@
 // A small host for driving the plug-in's editor through a real X server: loads the built
 // plug-in, plays a WAV file through it in real time on its own thread, shows the editor in a
-// window at the screen's top-left corner and writes the parameters and the editor's size to a
-// status file ten times a second. Moves parameters as a host's automation does when lines
+// window at the screen's top-left corner and writes the parameters, the editor's size and the
+// plug-in's map of its controls (on-screen rectangles by id, gui/ControlMap.h) to a status file ten
+// times a second. Moves parameters as a host's automation does when lines
 // "name=value" (normalised) appear in "<status file>.set", which it then deletes. Stops when the
 // stop file appears.
 // Usage: hushwell_editor_host <VST3|LV2> <plug-in bundle> <signal.wav> <status file> <stop file>
@@ -11,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -137,6 +139,12 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
+/** Where the plug-in's editor keeps its map of controls, beside the status file. */
+juce::File controlMapFile (const juce::File& status)
+{
+    return status.getSiblingFile (status.getFileName() + ".controls");
+}
+
 /** Writes the parameters ("name=value" lines, normalised), applies the ones asked for and stops
     the loop when asked. */
 class StatusWriter : public juce::Timer
@@ -149,6 +157,7 @@ public:
         , status (std::move (statusFile))
         , stop (std::move (stopFile))
         , moves (status.getSiblingFile (status.getFileName() + ".set"))
+        , controls (controlMapFile (status))
     {
         startTimer (100);
     }
@@ -160,6 +169,7 @@ public:
         for (auto* parameter : plugin.getParameters())
             text << parameter->getName (64) << "=" << juce::String (parameter->getValue(), 4) << "\n";
         text << "editor=" << editor.getWidth() << "x" << editor.getHeight() << "\n";
+        text << controls.loadFileAsString();
         const auto temporary = status.getSiblingFile (status.getFileName() + ".tmp");
         if (temporary.replaceWithText (text))
             temporary.moveFileTo (status);
@@ -184,7 +194,7 @@ private:
 
     juce::AudioPluginInstance& plugin;
     juce::Component& editor;
-    juce::File status, stop, moves;
+    juce::File status, stop, moves, controls;
 };
 } // namespace
 
@@ -195,6 +205,9 @@ int main (int argc, char** argv)
         std::cerr << "usage: hushwell_editor_host <VST3|LV2> <plug-in bundle> <signal.wav> <status file> <stop file>\n";
         return 2;
     }
+
+    // Before the plug-in is loaded: its editor reads this when it opens.
+    setenv ("HUSHWELL_CONTROL_MAP", controlMapFile (juce::File (argv[4])).getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI gui;
     const juce::String formatName (argv[1]);

@@ -4,10 +4,10 @@
 # codecs, no glibc symbol newer than the packaging page states, and the modules export only their formats'
 # entry points.
 #
-#   linux_binaries.sh PACKAGING_PAGE VST3_MODULE LV2_MODULE STANDALONE RENDER
+#   linux_binaries.sh PACKAGING_PAGE VST3_MODULE LV2_MODULE STANDALONE RENDER CLAP_MODULE
 set -eu
 
-readme=$1 vst3=$2 lv2=$3 standalone=$4 render=$5
+readme=$1 vst3=$2 lv2=$3 standalone=$4 render=$5 clap=$6
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
@@ -17,7 +17,7 @@ allowed='^(libc|libm|libdl|libpthread|librt|ld-linux-x86-64)\.so\.[0-9]+$
 ^(libX11|libXext|libXrandr|libXinerama|libXcursor|libfreetype|libfontconfig|libasound)\.so\.[0-9]+$
 ^(libpng16|libjpeg|libz|libsndfile|libFLAC|libvorbis|libvorbisenc|libvorbisfile|libogg)\.so\.[0-9]+$'
 
-for binary in "$vst3" "$lv2" "$standalone" "$render"; do
+for binary in "$vst3" "$lv2" "$clap" "$standalone" "$render"; do
     needed=$(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }')
     echo "$(basename "$binary") needs: $(echo $needed)"
     for library in $needed; do
@@ -29,7 +29,7 @@ for binary in "$vst3" "$lv2" "$standalone" "$render"; do
 done
 
 # The oldest glibc: the highest GLIBC_ symbol version imported, against the packaging page's statement.
-highest=$(objdump -T "$vst3" "$lv2" "$standalone" "$render" | sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' |
+highest=$(objdump -T "$vst3" "$lv2" "$clap" "$standalone" "$render" | sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' |
     sort -t. -k1,1n -k2,2n -k3,3n | tail -n 1)
 stated=$(sed -n 's/.*glibc \([0-9][0-9.]*\) or newer.*/\1/p' "$readme" | head -n 1)
 echo "highest glibc symbol version imported: $highest; the page states: ${stated:-nothing}"
@@ -40,7 +40,7 @@ elif [ "$(printf '%s\n%s\n' "$highest" "$stated" | sort -t. -k1,1n -k2,2n | tail
 fi
 
 exports() { nm -D --defined-only "$1" | awk '{ print $NF }' | sort | tr '\n' ' ' | sed 's/ $//'; }
-for check in "$vst3|GetPluginFactory ModuleEntry ModuleExit" "$lv2|lv2_descriptor lv2ui_descriptor"; do
+for check in "$vst3|GetPluginFactory ModuleEntry ModuleExit" "$lv2|lv2_descriptor lv2ui_descriptor" "$clap|clap_entry"; do
     binary=${check%%|*} expected=${check#*|}
     actual=$(exports "$binary")
     echo "$(basename "$binary") exports: $actual"

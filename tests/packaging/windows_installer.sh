@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows installer under Wine, in a Wine prefix of this test's own: installed silently (/S),
-# registered under Add/Remove Programs, the plug-in loaded by the Wine host test from
-# C:\Program Files\Common Files\VST3, then uninstalled silently: no bundle or registration left,
+# registered under Add/Remove Programs, the plug-ins loaded by the Wine host tests from
+# C:\Program Files\Common Files\VST3 and ...\CLAP, then uninstalled silently: no bundle or registration left,
 # the user's preset and log kept.
 #
 #   windows_installer.sh PACKAGES_DIR WINDOWS_BUILD_DIR RUN_UNDER_WINE LINUX_DEMO_SIGNAL LINUX_RENDER
@@ -40,6 +40,7 @@ done
 
 drive_c=$WINEPREFIX/drive_c
 bundle="$drive_c/Program Files/Common Files/VST3/Hushwell.vst3"
+clap="$drive_c/Program Files/Common Files/CLAP/Hushwell.clap"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hushwell'
 registered() { "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
 
@@ -47,6 +48,7 @@ echo "== installing silently: $(basename "$setup") /S"
 "$wine" "$setup" /S
 "$wineserver" -w
 [ -f "$bundle/Contents/x86_64-win/Hushwell.vst3" ] || fail "the installer put no module into $bundle"
+[ -f "$clap" ] || fail "the installer put no $clap"
 [ -f "$drive_c/Program Files/Hushwell/uninstall.exe" ] || fail "the installer wrote no uninstaller"
 [ "$(registered Publisher)" = velmora ] || fail "Add/Remove Programs: publisher '$(registered Publisher)'"
 [ "$(registered DisplayVersion)" = "$version" ] || fail "Add/Remove Programs: version '$(registered DisplayVersion)'"
@@ -57,6 +59,7 @@ echo "registered: $(registered DisplayName), publisher $(registered Publisher), 
 echo "== the Wine host test on the installed plug-in"
 HUSHWELL_WINE_PREFIX="$WINEPREFIX" HUSHWELL_WINE_HOST_ONLY=1 \
     HUSHWELL_WINE_MODULE='C:\Program Files\Common Files\VST3\Hushwell.vst3\Contents\x86_64-win\Hushwell.vst3' \
+    HUSHWELL_WINE_CLAP='C:\Program Files\Common Files\CLAP\Hushwell.clap' \
     sh "$run_under_wine" "$win_dir" "$demo_signal" "$render"
 
 roaming=$(ls -d "$drive_c"/users/*/AppData/Roaming | head -n 1)
@@ -68,8 +71,9 @@ echo "== uninstalling silently: uninstall.exe /S"
 "$wine" 'C:\Program Files\Hushwell\uninstall.exe' /S
 "$wineserver" -w
 [ ! -e "$bundle" ] || fail "the uninstaller left $bundle"
+[ ! -e "$clap" ] || fail "the uninstaller left $clap"
 [ ! -e "$drive_c/Program Files/Hushwell" ] || fail "the uninstaller left C:\\Program Files\\Hushwell"
 [ -z "$(registered Publisher)" ] || fail "the uninstaller left the Add/Remove Programs entry"
 [ -f "$roaming/Tamo Audio/Hushwell/Presets/Kept.tamopreset" ] || fail "the uninstaller removed the user's preset"
 ls "$roaming/Tamo Audio/diag/"Hushwell-*.log >/dev/null 2>&1 || fail "the uninstaller removed the plug-in's log"
-echo "installer: silent install, loaded from Common Files\\VST3, silent uninstall left no bundle and kept the preset and log"
+echo "installer: silent install, loaded from Common Files\\VST3 and \\CLAP, silent uninstall left no plug-in and kept the preset and log"

@@ -67,4 +67,16 @@ ScopedAppData::~ScopedAppData()
 }
 
 void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+bool pumpUntil (const std::function<bool()>& done, int maxMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (maxMs);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpMessages (5);
+    }
+    return true;
+}
 } // namespace tamo::test

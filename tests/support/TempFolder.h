@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 
 namespace tamo::test
@@ -34,4 +35,7 @@ private:
 
 /** Runs the message loop for a while, so that asynchronous messages get delivered. */
 void pumpMessages (int milliseconds = 50);
+
+/** Delivers messages until `done` holds, at most `maxMs`; whether it held. */
+bool pumpUntil (const std::function<bool()>& done, int maxMs = 3000);
 } // namespace tamo::test

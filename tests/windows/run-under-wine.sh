@@ -1,12 +1,12 @@
 #!/bin/sh
 # Runs the Windows test programs of `make windows` under Wine, headless, against the Windows
-# Hushwell.vst3, with the Linux build's render of the demo signal as the reference.
+# Hushwell.vst3 and Hushwell.clap, with the Linux build's render of the demo signal as the reference.
 #
 #   run-under-wine.sh WINDOWS_BUILD_DIR LINUX_DEMO_SIGNAL LINUX_RENDER
 #
 # The installer test runs the host program alone against the installed plug-in in a Wine prefix of
-# its own: HUSHWELL_WINE_PREFIX, HUSHWELL_WINE_MODULE (the module's Windows path) and
-# HUSHWELL_WINE_HOST_ONLY=1.
+# its own: HUSHWELL_WINE_PREFIX, HUSHWELL_WINE_MODULE and HUSHWELL_WINE_CLAP (the modules' Windows
+# paths) and HUSHWELL_WINE_HOST_ONLY=1.
 set -eu
 
 win_dir=$1
@@ -23,7 +23,8 @@ fi
 bundle="$win_dir/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
 host="$win_dir/tests/windows/programs/hushwell-wine-host.exe"
 core="$win_dir/tests/windows/programs/hushwell-wine-core.exe"
-for file in "$bundle/Contents/x86_64-win/Hushwell.vst3" "$host" "$core"; do
+for file in "$bundle/Contents/x86_64-win/Hushwell.vst3" "$host" "$core" "$win_dir/tests/clap/hushwell-clap-host.exe" \
+    "$win_dir/Hushwell_artefacts/Release/CLAP/Hushwell.clap"; do
     if [ ! -f "$file" ]; then
         echo "Windows tests: $file is missing; build it with \`make windows\` (make test does): FAILED"
         exit 1
@@ -60,6 +61,19 @@ echo "== Windows VST3 under Wine: $("$wine" --version 2>/dev/null || echo wine)"
 # JUCE 7.0.5's Windows VST3 hosting loads the module file inside the bundle, not the bundle folder.
 module="${HUSHWELL_WINE_MODULE:-$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")}"
 "$wine" "$host" "$module" "$(windows_path "$data")" || status=1
+# The CLAP through our own CLAP host, against the Linux renderer at the same settings (within
+# 1e-5, for the reason WineHost.cpp gives).
+clap="${HUSHWELL_WINE_CLAP:-$(windows_path "$win_dir/Hushwell_artefacts/Release/CLAP/Hushwell.clap")}"
+clap_host="$win_dir/tests/clap/hushwell-clap-host.exe"
+echo "== Windows CLAP under Wine"
+"$wine" "$clap_host" checks "$clap" || status=1
+for channels in stereo mono; do
+    XDG_STATE_HOME="$data/linux-state" "$render" --set freq=7500 --set threshold=-36 --set range=14 \
+        "$data/demo-$channels.wav" "$data/linux-clap-$channels.wav" >/dev/null
+    echo "== Windows CLAP, $channels, with events against the Linux renderer"
+    "$wine" "$clap_host" render "$clap" "$(windows_path "$data/demo-$channels.wav")" \
+        "$(windows_path "$data/linux-clap-$channels.wav")" --tolerance=1e-5 freq=7500 threshold=-36 range=14 || status=1
+done
 if [ "${HUSHWELL_WINE_HOST_ONLY:-0}" != 1 ]; then
     echo "== Windows core (presets, log, freeze watchdog) under Wine"
     "$wine" "$core" || status=1

@@ -1,5 +1,7 @@
 #include "plugins/Hushwell/lv2/Lv2Instance.h"
 
+#include "core/ProcessorBase.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/patch/patch.h>
 
@@ -19,11 +21,13 @@ std::uint32_t audioPorts (const juce::AudioProcessor& processor)
 } // namespace
 
 Instance::Instance (const LV2_Descriptor& wrapperToUse, LV2_Handle wrapperInstanceToUse,
-                    juce::AudioProcessor& processorToUse, const LV2_URID_Map& map)
+                    core::ProcessorBase& processorToUse, const LV2_URID_Map& map)
     : wrapper (wrapperToUse)
     , wrapperInstance (wrapperInstanceToUse)
     , processor (processorToUse)
+    , base (processorToUse)
     , bypass (processor.getBypassParameter())
+    , bypassIndex (bypass != nullptr ? bypass->getParameterIndex() : -1)
     , bridge (processor)
     , sequenceInPort (audioPorts (processor))
     , sequenceOutPort (audioPorts (processor) + 1)
@@ -76,6 +80,20 @@ void Instance::connect (std::uint32_t port, void* data) noexcept
         wrapper.connect_port (wrapperInstance, port, data);
 }
 
+void Instance::activate()
+{
+    bridge.changes().start();
+    if (wrapper.activate != nullptr)
+        wrapper.activate (wrapperInstance);
+}
+
+void Instance::deactivate()
+{
+    if (wrapper.deactivate != nullptr)
+        wrapper.deactivate (wrapperInstance);
+    bridge.changes().stop();
+}
+
 void Instance::run (std::uint32_t frames) noexcept
 {
     if (output == nullptr)
@@ -87,7 +105,10 @@ void Instance::run (std::uint32_t frames) noexcept
     }
     bridge.applyHostChanges();
     followHostEnable();
-    wrapper.run (wrapperInstance, frames);
+    {
+        const core::ProcessorBase::BypassHiddenOnThisThread hidden (base);
+        wrapper.run (wrapperInstance, frames);
+    }
     removeParameterMessages();
 }
 
@@ -96,15 +117,15 @@ void Instance::followHostEnable() noexcept
     const bool enabled = hostEnabled == nullptr || *hostEnabled > 0.5f;
     if (bypass == nullptr)
     {
-        enabledForWrapper = enabled ? 1.0f : 0.0f;
+        enabledForWrapper = enabled ? 1.0f : 0.0f; // the wrapper's processBlockBypassed
         return;
     }
     if (enabled != lastHostEnabled)
     {
         lastHostEnabled = enabled;
-        bypass->setValueNotifyingHost (enabled ? 0.0f : 1.0f);
+        bridge.changes().set (bypassIndex, enabled ? 0.0f : 1.0f);
     }
-    enabledForWrapper = bypass->getValue() >= 0.5f ? 0.0f : 1.0f;
+    // enabledForWrapper stays 1: the wrapper does not see the bypass, processBlock applies it.
 }
 
 void Instance::removeParameterMessages() noexcept

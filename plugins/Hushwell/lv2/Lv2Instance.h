@@ -15,6 +15,11 @@ class AudioProcessor;
 class AudioProcessorParameter;
 } // namespace juce
 
+namespace tamo::core
+{
+class ProcessorBase;
+}
+
 namespace tamo::plugins::hushwell::lv2
 {
 /** One plug-in instance as the host sees it: JUCE's LV2 wrapper, plus what that wrapper does not
@@ -24,8 +29,9 @@ namespace tamo::plugins::hushwell::lv2
       automation lanes and scripts show and set the real values (the wrapper offers parameters only
       as LV2 properties, which many hosts cannot show).
     - The power switch: the wrapper sets the bypass parameter from lv2:enabled on every block,
-      which undid the editor's switch at once. The host's enabled port still switches the plug-in
-      when the host moves it; otherwise the wrapper is shown the switch's own position.
+      which undid the editor's switch at once and told its listeners on the audio thread. The
+      wrapper runs with the bypass hidden from it and the plug-in always enabled; the host's enabled
+      port still switches the plug-in when the host moves it.
     - The wrapper's property messages for parameters are taken out of its output: the ports carry
       those values now, and hosts that get messages for undeclared properties complain per block.
     - Hosts that connect only audio and control ports (PipeWire's filter-chain, lv2apply): the
@@ -35,7 +41,7 @@ namespace tamo::plugins::hushwell::lv2
 class Instance
 {
 public:
-    Instance (const LV2_Descriptor& wrapper, LV2_Handle wrapperInstance, juce::AudioProcessor& processor,
+    Instance (const LV2_Descriptor& wrapper, LV2_Handle wrapperInstance, core::ProcessorBase& processor,
               const LV2_URID_Map& map);
 
     Instance (const Instance&) = delete;
@@ -48,6 +54,10 @@ public:
     std::uint32_t firstParameterPort() const noexcept { return parameterPortBase; }
 
     void connect (std::uint32_t port, void* data) noexcept;
+    /** The host's activate and deactivate: the parameter changes the host's ports make reach their
+        listeners from the message thread while active. */
+    void activate();
+    void deactivate();
     void run (std::uint32_t frames) noexcept;
 
 private:
@@ -58,7 +68,9 @@ private:
     const LV2_Descriptor& wrapper;
     const LV2_Handle wrapperInstance;
     juce::AudioProcessor& processor;
+    core::ProcessorBase& base;
     juce::AudioProcessorParameter* const bypass;
+    const int bypassIndex;
     ParameterPortBridge bridge;
 
     // The wrapper's ports are the audio ports, then sequence in, sequence out, latency, free

@@ -17,6 +17,7 @@ bool near (float a, float b, float tolerance) noexcept { return std::abs (a - b)
 ParameterPortBridge::ParameterPortBridge (juce::AudioProcessor& processor)
     : count (static_cast<std::size_t> (processor.getParameters().size()))
     , channels (std::make_unique<Channel[]> (count))
+    , relay (processor)
 {
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -58,12 +59,7 @@ void ParameterPortBridge::applyHostChanges() noexcept
         channel.lastPortValue = value;
 
         if (! consumeEcho (channel, value))
-        {
-            auto& parameter = *channel.parameter;
-            const auto normalised = normalisedValue (channel, value);
-            if (normalised != parameter.getValue())
-                parameter.setValueNotifyingHost (normalised);
-        }
+            relay.set (static_cast<int> (i), normalisedValue (channel, value));
         // Published after the parameter: the UI never sees the new port with the old parameter.
         channel.portValueSeen.store (value, std::memory_order_release);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ParameterChangeRelay.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -39,8 +41,12 @@ public:
     /** Host thread: the port's buffer, or null when the host disconnects it. */
     void connect (std::size_t index, const float* port) noexcept;
 
-    /** Audio thread, before each block: the ports the host moved set their parameters. */
+    /** Audio thread, before each block: the ports the host moved set their parameters; their
+        listeners hear of it from the message thread (changes()). */
     void applyHostChanges() noexcept;
+
+    /** Where the audio thread's parameter changes wait for the message thread. */
+    core::ParameterChangeRelay& changes() noexcept { return relay; }
 
     /** UI thread: calls report (index, value) for every parameter whose port does not show its
         value and that was not reported yet. */
@@ -82,5 +88,6 @@ private:
 
     std::size_t count = 0;
     std::unique_ptr<Channel[]> channels;
+    core::ParameterChangeRelay relay;
 };
 } // namespace tamo::plugins::hushwell::lv2

@@ -7,6 +7,12 @@
 //                                           open the plug-in's editor in a borderless window for a
 //                                           while, playing SIGNAL in a loop so the meters move; prints
 //                                           the window's bounds on screen for a screenshot
+//   hushwell-wine-host --drive MODULE STATUS STOP [SIGNAL.wav]
+//                                           open the editor in a borderless window that follows the
+//                                           editor's size, and write a status file ten times a second
+//                                           (the window's and editor's bounds, the parameters and the
+//                                           plug-in's map of its controls, gui/ControlMap.h) until
+//                                           the file STOP appears; plays SIGNAL as --editor does
 #include "Checks.h"
 
 #include "support/HushwellPlugin.h"
@@ -285,23 +291,156 @@ private:
     juce::AudioBuffer<float> signal;
 };
 
-int showEditor (const juce::File& module, double seconds, const juce::File& signalFile)
+/** The host's window: the editor alone, without a title bar, at a known place on the screen; it
+    takes the editor's size whenever the editor changes it (the settings menu, the resize corner). */
+class HostWindow final : public juce::Component, private juce::ComponentListener
 {
-    juce::VST3PluginFormat format;
+public:
+    explicit HostWindow (juce::Component& editorToShow)
+        : editor (editorToShow)
+    {
+        setOpaque (true);
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+        setTopLeftPosition (40, 40);
+        addToDesktop (0);
+        setVisible (true);
+        toFront (true);
+    }
+
+    ~HostWindow() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+        removeFromDesktop();
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    juce::Component& editor;
+};
+
+/** The editor's instance, ready to play; null with the reason printed. */
+std::unique_ptr<juce::AudioPluginInstance> loadForEditor (juce::VST3PluginFormat& format, const juce::File& module)
+{
     const auto lookup = tamo::test::findHushwell (format, module.getFullPathName(), {});
     if (lookup.description == nullptr)
     {
         std::fprintf (stderr, "%s\n", lookup.complaint.toRawUTF8());
-        return 1;
+        return nullptr;
     }
     juce::String error;
     auto instance = format.createInstanceFromDescription (*lookup.description, sampleRate, blockSize, error);
     if (instance == nullptr)
     {
         std::fprintf (stderr, "cannot instantiate: %s\n", error.toRawUTF8());
-        return 1;
+        return nullptr;
     }
     instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
+}
+
+/** JUCE paces its repaints by the display's vertical blank through DXGI, which Wine in a virtual X
+    display does not deliver: the editor would only paint when Windows asks. Asking every 40 ms
+    stands in for it, so the meters and the history move. Runs until `done` says so. */
+template <typename Done>
+void runRepainting (juce::Component& window, Done done)
+{
+    while (! done())
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        RedrawWindow ((HWND) window.getWindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+}
+
+juce::String boundsText (juce::Rectangle<int> r)
+{
+    return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " "
+           + juce::String (r.getHeight());
+}
+
+std::unique_ptr<LoopPlayer> startPlaying (juce::AudioPluginInstance& instance, const juce::File& signalFile,
+                                          bool& failed)
+{
+    failed = false;
+    if (signalFile == juce::File())
+        return nullptr;
+    auto signal = readWav (signalFile);
+    if (signal == nullptr || signal->getNumSamples() == 0)
+    {
+        std::fprintf (stderr, "cannot read %s\n", signalFile.getFullPathName().toRawUTF8());
+        failed = true;
+        return nullptr;
+    }
+    auto player = std::make_unique<LoopPlayer> (instance, std::move (*signal));
+    player->startThread();
+    return player;
+}
+
+int driveEditor (const juce::File& module, const juce::File& status, const juce::File& stop,
+                 const juce::File& signalFile)
+{
+    // Read by the plug-in's editor when it opens.
+    const auto controls = status.getSiblingFile (status.getFileName() + ".controls");
+    SetEnvironmentVariableA ("HUSHWELL_CONTROL_MAP", controls.getFullPathName().toRawUTF8());
+
+    juce::VST3PluginFormat format;
+    auto instance = loadForEditor (format, module);
+    if (instance == nullptr)
+        return 1;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        std::fprintf (stderr, "the plug-in has no editor\n");
+        return 1;
+    }
+    bool failed = false;
+    auto player = startPlaying (*instance, signalFile, failed);
+    if (failed)
+        return 1;
+    {
+        HostWindow window (*editor);
+        auto nextWrite = 0.0;
+        runRepainting (window,
+                       [&]
+                       {
+                           const auto now = juce::Time::getMillisecondCounterHiRes();
+                           if (now < nextWrite)
+                               return false;
+                           nextWrite = now + 100.0;
+                           juce::String text;
+                           text << "window=" << boundsText (window.getScreenBounds()) << "\n";
+                           text << "editor=" << editor->getWidth() << "x" << editor->getHeight() << "\n";
+                           for (auto* parameter : instance->getParameters())
+                               text << parameter->getName (64) << "=" << juce::String (parameter->getValue(), 4)
+                                    << "\n";
+                           text << controls.loadFileAsString();
+                           const auto temporary = status.getSiblingFile (status.getFileName() + ".tmp");
+                           if (temporary.replaceWithText (text, false, false, "\n"))
+                               temporary.moveFileTo (status);
+                           return stop.existsAsFile();
+                       });
+    }
+    player.reset();
+    editor.reset();
+    instance->releaseResources();
+    return 0;
+}
+
+int showEditor (const juce::File& module, double seconds, const juce::File& signalFile)
+{
+    juce::VST3PluginFormat format;
+    auto instance = loadForEditor (format, module);
+    if (instance == nullptr)
+        return 1;
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     if (editor == nullptr)
@@ -310,46 +449,22 @@ int showEditor (const juce::File& module, double seconds, const juce::File& sign
         return 1;
     }
 
-    // No title bar: the window is the editor alone, at a known place on the screen.
-    juce::Component window;
-    window.setOpaque (true);
-    window.setSize (editor->getWidth(), editor->getHeight());
-    window.addAndMakeVisible (*editor);
-    window.setTopLeftPosition (40, 40);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    window.toFront (true);
+    auto window = std::make_unique<HostWindow> (*editor);
 
-    std::unique_ptr<LoopPlayer> player;
-    if (signalFile != juce::File())
-    {
-        auto signal = readWav (signalFile);
-        if (signal == nullptr || signal->getNumSamples() == 0)
-        {
-            std::fprintf (stderr, "cannot read %s\n", signalFile.getFullPathName().toRawUTF8());
-            return 1;
-        }
-        player = std::make_unique<LoopPlayer> (*instance, std::move (*signal));
-        player->startThread();
-    }
+    bool failed = false;
+    auto player = startPlaying (*instance, signalFile, failed);
+    if (failed)
+        return 1;
 
-    const auto bounds = window.getScreenBounds();
+    const auto bounds = window->getScreenBounds();
     std::printf ("editor %dx%d at %d,%d\n", bounds.getWidth(), bounds.getHeight(), bounds.getX(), bounds.getY());
     std::fflush (stdout);
 
-    // JUCE paces its repaints by the display's vertical blank through DXGI, which Wine in a virtual
-    // X display does not deliver: the editor would only paint when Windows asks.
-    // Asking every 40 ms stands in for it, so the meters and the history move.
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
-        RedrawWindow ((HWND) window.getWindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    }
+    runRepainting (*window, [end] { return juce::Time::getMillisecondCounterHiRes() >= end; });
 
     player.reset();
-    window.removeChildComponent (editor.get());
-    window.removeFromDesktop();
+    window.reset();
     editor.reset();
     instance->releaseResources();
     return 0;
@@ -367,10 +482,15 @@ int main (int argc, char** argv)
         return showEditor (juce::File (argv[2]), juce::String (argv[3]).getDoubleValue(),
                            argc == 5 ? juce::File (argv[4]) : juce::File());
 
+    if ((argc == 5 || argc == 6) && juce::String (argv[1]) == "--drive")
+        return driveEditor (juce::File (argv[2]), juce::File (argv[3]), juce::File (argv[4]),
+                            argc == 6 ? juce::File (argv[5]) : juce::File());
+
     if (argc != 3)
     {
         std::fprintf (stderr, "usage: hushwell-wine-host MODULE DATA_DIR | --mono IN.wav OUT.wav\n"
-                              "       hushwell-wine-host --editor MODULE SECONDS [SIGNAL.wav]\n");
+                              "       hushwell-wine-host --editor MODULE SECONDS [SIGNAL.wav]\n"
+                              "       hushwell-wine-host --drive MODULE STATUS STOP [SIGNAL.wav]\n");
         return 2;
     }
     return runChecks (juce::File (argv[1]), juce::File (argv[2]));

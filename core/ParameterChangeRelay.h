@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/ProcessExit.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace tamo::core
+{
+/** Parameter changes that arrive on the audio thread (a host's ports or parameter queues), told to
+    the parameters' listeners from the message thread.
+
+    The audio thread stores the value into the parameter itself, an atomic store that tells no one,
+    so the next block already runs with it; telling the listeners (the value tree, the editor, the
+    wrappers) takes their locks and may allocate, which the audio thread must not. Only parameters
+    whose value changed are marked, and each marked one is told once, with its value at that time.
+    The message thread looks for marks while the plug-in is active (start/stop), and once more when
+    it stops. */
+class ParameterChangeRelay : private ExitSafeTimer, private juce::AsyncUpdater
+{
+public:
+    explicit ParameterChangeRelay (juce::AudioProcessor& processor);
+    ~ParameterChangeRelay() override;
+
+    ParameterChangeRelay (const ParameterChangeRelay&) = delete;
+    ParameterChangeRelay& operator= (const ParameterChangeRelay&) = delete;
+
+    /** Audio thread: the parameter at this index (the processor's order) takes the normalised
+        value; marked when that changed it. */
+    void set (int index, float normalised) noexcept;
+
+    /** Any thread but the audio thread: the marks are looked for while active. */
+    void start();
+    void stop();
+
+    /** Message thread, or a host's thread about to save the state: tells the listeners of every
+        marked parameter and clears the marks. True when any was marked. */
+    bool deliver();
+
+    /** Called around each delivery on the message thread (the VST3 layer keeps the host's own
+        controller from hearing its changes back). */
+    std::function<void (const std::function<void()>& tell)> aroundDelivery;
+
+    /** How often the message thread looks for marks while active: every 33 ms while changes come,
+        backing off to every 250 ms while none do, so an active plug-in the host does not move
+        costs little. */
+    static constexpr int busyIntervalMs = 33, quietIntervalMs = 250;
+
+private:
+    void onTimer() override;
+    void handleAsyncUpdate() override { deliver(); }
+
+    const juce::Array<juce::AudioProcessorParameter*>& parameters;
+    const int count;
+    std::unique_ptr<std::atomic<bool>[]> marked;
+    std::atomic<bool> anyMarked{ false };
+};
+} // namespace tamo::core

@@ -1,0 +1,22 @@
+#!/bin/sh
+# The Windows Hushwell.clap's editor in our Windows CLAP host under Wine, on this display: the same
+# steps as editor.sh (tests/windows runs the rest of the Windows build headless).
+#   wine_editor.sh WINDOWS_BUILD_DIR
+set -eu
+win_dir=$(cd "$1" && pwd)
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+[ -n "$wine" ] || { echo "FAILED: wine64 is not installed (scripts/install-deps.sh installs it)"; exit 1; }
+host="$win_dir/tests/clap/hushwell-clap-host.exe"
+plugin="$win_dir/Hushwell_artefacts/Release/CLAP/Hushwell.clap"
+for file in "$host" "$plugin"; do
+    [ -f "$file" ] || { echo "FAILED: $file is missing; build it with \`make windows\` (make test does)"; exit 1; }
+done
+# A prefix of its own: the headless Windows tests use theirs without a display.
+WINEPREFIX="$win_dir/wineprefix-editor" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
+# Each run starts without the window size and log of an earlier one (Wine's APPDATA is its own).
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"
+# Wine draws the frame of the host's window itself: its client area starts at 4, 23.
+HUSHWELL_CLAP_RUN=$wine HUSHWELL_CLAP_ORIGIN="4 23" exec sh "$(dirname "$0")/editor.sh" "$host" "$plugin"
