@@ -29,9 +29,8 @@ struct HeaderPatch
     changing the file: every reader, of a file or of standard input, sees the same repaired header.
     - The audio's length left open: 0, as a recording that was not finished leaves it, or the
       placeholder a writer that cannot seek back leaves in a stream (0xffffffff, or just under
-      2 GiB), beyond the file's end. It becomes what really follows; the unfinished recording gets a note.
-    - A cue chunk that promises more points than it holds: the count it holds, with a note (else
-      libsndfile reads on into the audio and loses some of it). */
+      2 GiB), beyond the file's end. It becomes what really follows; the unfinished recording gets a
+      note. (Counts that lie are repaired by findCountRepairs, on the header as repaired here.) */
 struct HeaderRepair
 {
     std::vector<HeaderPatch> patches;
@@ -60,4 +59,35 @@ private:
     juce::InputStream& source;
     const std::vector<HeaderPatch>& patches;
 };
+
+/** Bytes of a header that libsndfile is to be shown differently, and why. */
+struct CountRepair
+{
+    std::int64_t offset = 0;
+    std::vector<char> bytes;
+    juce::String note;
+};
+
+/** A cue chunk (WAV, RIFX, RF64) or MARK chunk (AIFF/AIFC) whose count promises more points than
+    the chunk holds makes libsndfile read past it: the audio then starts in the wrong place and its
+    first bytes become cue points. The repair is the count the chunk holds. Reads only headers and
+    chunks of at most 4 MiB, a bounded number of them. */
+std::vector<CountRepair> findCountRepairs (juce::InputStream& input);
+
+/** Bytes of a file, from start on. */
+struct FileSpan
+{
+    std::int64_t start = 0, length = 0;
+};
+
+/** What libsndfile is to read of a file, where it cannot read all of it; the renderer reads the
+    chunks left out itself. Empty: the whole file.
+    - RF64: the header, and the ds64, fmt and data chunks one after the other. libsndfile's RF64
+      reader ignores the pad byte after a chunk of odd size and stops at a small chunk it does not
+      know, such as fact.
+    - RIFF WAV: all but the LIST chunks (INFO, adtl): libsndfile refuses to open a file whose
+      LIST/adtl holds a few thousand labels.
+    - AIFF/AIFC: all but the text chunks (NAME, AUTH, (c), ANNO, COMT): libsndfile refuses to open
+      a file with one of more than 8189 bytes. */
+std::vector<FileSpan> libsndfileView (juce::InputStream& input);
 } // namespace tamo::tools
