@@ -159,6 +159,10 @@ int BatchRenderer::runCommand (const RenderOptions& options)
     const auto plan = planBatch (options);
     if (plan.error.isNotEmpty())
         return complain (plan.error, 2);
+    if (eventsFormatOf (options.eventsFile) == "txt" && plan.jobs.size() > 1)
+        return complain ("--events " + options.eventsFile
+                             + ": Audacity's labels are for one file; for many INPUTs use .csv or .jsonl",
+                         2);
 
     // The preset is read once, here, not by every file and worker (a large preset folder costs).
     auto batchOptions = options;
@@ -184,19 +188,25 @@ int BatchRenderer::runCommand (const RenderOptions& options)
     for (const auto& job : plan.jobs)
         totalAudio += job.durationSeconds;
 
+    std::vector<InputEvents> events (plan.jobs.size()); // in the order of the INPUTs
     BatchProgress progress ((int) plan.jobs.size(), totalAudio, core::platform::standardErrorIsTerminal(),
                             options.quiet);
     const int workers = options.jobs > 0 ? options.jobs : core::platform::usableProcessorCount();
     const auto summary = run (
         batchOptions, plan.jobs, workers, InterruptGuard::stopFlag(), progress,
-        [&options] (const BatchOutcome& outcome)
+        [&options, &events] (const BatchOutcome& outcome)
         {
+            if (outcome.status == BatchOutcome::Status::rendered)
+                events[outcome.job.index] = { outcome.job.input, outcome.result.events };
             if (options.report == RenderOptions::Report::json)
                 std::cout << jsonLine (outcome) << std::flush;
             else if (options.report == RenderOptions::Report::text && outcome.status == BatchOutcome::Status::rendered)
                 std::cout << formatRenderReport (outcome.result, options.report) << "\n" << std::flush;
         });
     progress.finish (summary, InterruptGuard::signalReceived());
+    if (options.eventsFile.isNotEmpty() && InterruptGuard::signalReceived() == 0)
+        if (const auto error = writeEventsFile (Renderer::resolve (options.eventsFile), events); error.isNotEmpty())
+            return complain (error, 1);
 
     if (InterruptGuard::signalReceived() != 0)
         return InterruptGuard::exitStatus();

@@ -77,6 +77,11 @@ int main (int argc, char** argv)
         if (const auto error = tamo::tools::writeRenderPlot (result, tamo::tools::Renderer::resolve (options.plotFile));
             error.isNotEmpty())
             return complain (error, 1);
+    if (options.eventsFile.isNotEmpty())
+        if (const auto error = tamo::tools::writeEventsFile (tamo::tools::Renderer::resolve (options.eventsFile),
+                                                             { { options.input, result.events } });
+            error.isNotEmpty())
+            return complain (error, 1);
     if (tamo::tools::InterruptGuard::signalReceived() != 0)
         return complain ("interrupted by " + juce::String (tamo::tools::InterruptGuard::signalName()),
                          tamo::tools::InterruptGuard::exitStatus());

@@ -34,6 +34,7 @@ int runPipedRender (RenderOptions options, unsigned closedStreams)
         return complain ("standard output is INPUT " + options.input + ": writing it would change the input", 2);
 
     options.stop = &InterruptGuard::stopFlag(); // its temporaries are removed by this code, not the handler
+    const auto givenInput = options.input;      // "-" stays "-" in the events file
     PipeEnds pipes;
     if (const auto error = pipes.open (options); error.isNotEmpty())
         return InterruptGuard::signalReceived() != 0 ? InterruptGuard::exitStatus() : complain (error, 1);
@@ -52,6 +53,11 @@ int runPipedRender (RenderOptions options, unsigned closedStreams)
 
     if (options.plotFile.isNotEmpty())
         if (const auto error = writeRenderPlot (result, Renderer::resolve (options.plotFile)); error.isNotEmpty())
+            return complain (error, 1);
+    if (options.eventsFile.isNotEmpty())
+        if (const auto error =
+                writeEventsFile (Renderer::resolve (options.eventsFile), { { givenInput, result.events } });
+            error.isNotEmpty())
             return complain (error, 1);
 
     if (pipes.writesToStandardOutput())

@@ -2,6 +2,7 @@
 
 #include "BatchOptions.h"
 #include "Renderer.h"
+#include "SibilanceEvents.h"
 #include "SoundFile.h"
 
 #include "plugins/Hushwell/Processor.h"
@@ -21,12 +22,13 @@ juce::String renderUsage()
            "  --bits 16|24         integer output instead of the format's default\n"
            "  --report text|json   print a summary on stdout\n"
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
+           "  --events FILE        list the de-essed stretches (rule and formats below)\n"
            "  -q, --quiet          no progress, notes or per-file lines; errors only\n"
            "  --list-presets       print the preset names and exit\n"
            "  -h, --help           print this and exit\n"
            "  --version            print the version and exit\n"
            "  --                   what follows are file names, even if they start with -\n"
-           + batchUsage() + "Parameters for --set:\n" + Renderer::parameterHelp()
+           + batchUsage() + eventsHelp() + "Parameters for --set:\n" + Renderer::parameterHelp()
            + "INPUT: mono or stereo, any format libsndfile "
            + SoundFileReader::libraryVersion().fromFirstOccurrenceOf ("-", false, false)
            + " reads: " + SoundFileReader::readableFormats()
@@ -45,7 +47,7 @@ namespace
 {
 // The long options that take a value: each also as --name=value.
 const juce::StringArray valueOptions{ "--preset", "--set",        "--block",  "--bits", "--report",
-                                      "--plot",   "--output-dir", "--format", "--jobs" };
+                                      "--plot",   "--output-dir", "--format", "--jobs", "--events" };
 const juce::StringArray switchOptions{
     "--help", "--version", "--list-presets", "--quiet", "--recursive", "--overwrite"
 };
@@ -108,7 +110,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& givenArguments)
         else if (argument == "--quiet" || argument == "-q")
             options.quiet = true;
         else if (argument == "--preset" || argument == "--set" || argument == "--block" || argument == "--bits"
-                 || argument == "--report" || argument == "--plot")
+                 || argument == "--report" || argument == "--plot" || argument == "--events")
         {
             if (! needsValue())
                 return fail (argument + " needs a value");
@@ -148,6 +150,13 @@ ParsedOptions parseRenderOptions (const juce::StringArray& givenArguments)
                     options.report = RenderOptions::Report::json;
                 else
                     return fail ("--report must be text or json, got \"" + value + "\"");
+            }
+            else if (argument == "--events")
+            {
+                if (eventsFormatOf (value).isEmpty())
+                    return fail ("--events writes .csv, .jsonl, .json or .txt (Audacity labels), got \"" + value
+                                 + "\"");
+                options.eventsFile = value;
             }
             else
             {

@@ -35,7 +35,8 @@ struct RenderOptions
     int bits = 0; // 0: the format's default
     Report report = Report::none;
     juce::String plotFile;
-    bool quiet = false; // -q: no progress, notes or batch lines; errors still
+    juce::String eventsFile; // --events: .csv, .jsonl, .json or .txt
+    bool quiet = false;      // -q: no progress, notes or batch lines; errors still
     bool listPresets = false;
     bool showHelp = false;
     bool showVersion = false;

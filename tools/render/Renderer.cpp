@@ -439,6 +439,13 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         result.usageError = true;
         return fail ("the --plot file " + options.plotFile + " is the same file as INPUT or OUTPUT");
     }
+    const bool findingEvents = options.eventsFile.isNotEmpty();
+    const auto eventsFile = findingEvents ? resolve (options.eventsFile) : juce::File();
+    if (findingEvents && (sameFile (eventsFile, result.inputFile) || sameFile (eventsFile, result.outputFile)))
+    {
+        result.usageError = true;
+        return fail ("the --events file " + options.eventsFile + " is the same file as INPUT or OUTPUT");
+    }
 
     // A pipe's OUTPUT is a temporary file without an extension: its format is given.
     const auto* const outputFormat =
@@ -461,6 +468,9 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (plotting)
         if (auto error = whyNotWritable (plotFile, options.plotFile); error.isNotEmpty())
             return fail (error.replace ("cannot write ", "cannot write the plot "));
+    if (findingEvents)
+        if (auto error = whyNotWritable (eventsFile, options.eventsFile); error.isNotEmpty())
+            return fail (error.replace ("cannot write ", "cannot write the events file "));
 
     // A header that leaves the length open or miscounts its cue points is read as repaired, the
     // same from a file as from a pipe; libsndfile shortens a WAV or AIFF whose data ends early
@@ -581,6 +591,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     juce::MidiBuffer midi;
     double gainSum = 0.0;
     juce::int64 position = 0;
+    SibilanceEventFinder eventFinder (result.sampleRate);
 
     // The per-block lists grow with what is really read, whatever the header claims.
     while (! lengthKnown || position < result.samples)
@@ -617,6 +628,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         const float gainDb = processor.gainReductionDb[0].exchange (0.0f);
         result.maxGainReductionDb = juce::jmin (result.maxGainReductionDb, gainDb);
         gainSum += (double) gainDb * n;
+        if (findingEvents)
+            eventFinder.addBlock (position, n, gainDb);
         if (plotting)
         {
             result.blockGainDb.push_back (gainDb);
@@ -633,6 +646,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
             progress ((double) position / (double) result.samples);
     }
     result.samples = position;
+    result.events = eventFinder.finish();
 
     if (! writer.close())
         return fail ("cannot write " + options.output + ": finishing the file failed (disk full?)");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderOptions.h"
+#include "SibilanceEvents.h"
 
 #include <functional>
 #include <vector>
@@ -32,6 +33,9 @@ struct RenderResult
     // One value per host block; only filled when a plot was asked for.
     int blockSize = 512;
     std::vector<float> blockGainDb, blockInputDb, blockOutputDb;
+
+    // Only filled when events were asked for (see SibilanceEventFinder).
+    std::vector<SibilanceEvent> events;
 
     // Only filled when a plot was asked for.
     std::vector<float> inputSpectrumDb, outputSpectrumDb;

@@ -1,0 +1,165 @@
+// --events: the de-essed stretches of each input, in the three formats, from the real renderer.
+#include "RenderToolRunner.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using tamo::test::render;
+using tamo::test::runTool;
+
+struct Event
+{
+    juce::String input;
+    double start = 0.0, end = 0.0, deepestDb = 0.0;
+};
+
+/** The events as the file lists them, whatever its format; a malformed line fails the test. */
+std::vector<Event> readEvents (const juce::File& file)
+{
+    std::vector<Event> events;
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".csv")
+    {
+        EXPECT_EQ (lines[0], "input,start_s,end_s,deepest_db");
+        lines.remove (0);
+    }
+    for (const auto& line : lines)
+    {
+        Event event;
+        if (extension == ".csv")
+        {
+            const auto fields = juce::StringArray::fromTokens (line, ",", "\"");
+            EXPECT_EQ (fields.size(), 4) << line;
+            event = { fields[0].unquoted(), fields[1].getDoubleValue(), fields[2].getDoubleValue(),
+                      fields[3].getDoubleValue() };
+        }
+        else if (extension == ".txt") // Audacity's labels: start, end, label
+        {
+            const auto fields = juce::StringArray::fromTokens (line, "\t", "");
+            EXPECT_EQ (fields.size(), 3) << line;
+            EXPECT_TRUE (fields[2].startsWith ("ess -") && fields[2].endsWith (" dB")) << line;
+            event = { {},
+                      fields[0].getDoubleValue(),
+                      fields[1].getDoubleValue(),
+                      fields[2].fromFirstOccurrenceOf ("ess ", false, false).getDoubleValue() };
+        }
+        else
+        {
+            const auto object = juce::JSON::parse (line);
+            EXPECT_TRUE (object.isObject()) << line;
+            event = { object["input"].toString(), (double) object["start_s"], (double) object["end_s"],
+                      (double) object["deepest_db"] };
+        }
+        events.push_back (event);
+    }
+    return events;
+}
+
+/** The demo's bursts, one every 500 ms over its 6 s. */
+void expectDemoBursts (const std::vector<Event>& events)
+{
+    ASSERT_GE (events.size(), 11u);
+    ASSERT_LE (events.size(), 12u);
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_LT (events[i].start, events[i].end) << i;
+        EXPECT_LE (events[i].end, 6.0 + 1e-6) << i;
+        EXPECT_LE (events[i].deepestDb, -1.0) << i;
+        EXPECT_GE (events[i].deepestDb, -60.0) << i;
+        if (i > 0)
+        {
+            EXPECT_NEAR (events[i].start - events[i - 1].start, 0.5, 0.03) << i;
+            EXPECT_GT (events[i].start, events[i - 1].end) << i; // apart, not merged
+        }
+    }
+}
+
+class RenderEvents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        demo = temp.get().getChildFile ("demo.wav");
+        ASSERT_EQ (runTool (HUSHWELL_DEMO_SIGNAL_PATH, { demo.getFullPathName() }).exitCode, 0);
+    }
+
+    juce::File file (const char* name) const { return temp.get().getChildFile (name); }
+
+    tamo::test::TempFolder temp;
+    juce::File demo;
+};
+
+TEST_F (RenderEvents, ListTheDemoBurstsInEveryFormat)
+{
+    for (const char* name : { "events.csv", "events.jsonl", "events.json", "events.TXT" })
+    {
+        SCOPED_TRACE (name);
+        const auto events = file (name);
+        const auto result = render (
+            { "-q", "--events", events.getFullPathName(), demo.getFullPathName(), file ("out.wav").getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto found = readEvents (events);
+        expectDemoBursts (found);
+        if (! events.getFileExtension().equalsIgnoreCase (".txt"))
+        {
+            for (const auto& event : found)
+                EXPECT_EQ (event.input, demo.getFullPathName());
+        }
+    }
+}
+
+TEST_F (RenderEvents, OneFileListsEveryInputOfABatch)
+{
+    ASSERT_TRUE (demo.copyFileTo (file ("b,c.wav"))); // a comma: quoted in the CSV
+    const auto events = file ("all.csv");
+    const auto result = render ({ "-q", "-j", "2", "--events=" + events.getFullPathName(), demo.getFullPathName(),
+                                  file ("b,c.wav").getFullPathName(), "--output-dir", file ("out").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    std::vector<Event> first, second;
+    for (const auto& event : readEvents (events))
+        (event.input == demo.getFullPathName() ? first : second).push_back (event);
+    expectDemoBursts (first);
+    expectDemoBursts (second);
+    ASSERT_FALSE (second.empty());
+    EXPECT_EQ (second.front().input, file ("b,c.wav").getFullPathName());
+    EXPECT_EQ (first.size(), second.size());
+}
+
+TEST_F (RenderEvents, WrongNamesAreUsageErrorsBeforeAnythingIsWritten)
+{
+    ASSERT_TRUE (demo.copyFileTo (file ("b.wav")));
+    const struct
+    {
+        juce::StringArray arguments;
+        const char* message;
+    } cases[] = {
+        { { "--events", file ("events.mp3").getFullPathName(), demo.getFullPathName(),
+            file ("out/x.wav").getFullPathName() },
+          "--events writes .csv, .jsonl, .json or .txt" },
+        { { "--events", file ("events").getFullPathName(), demo.getFullPathName(),
+            file ("out/x.wav").getFullPathName() },
+          "--events writes .csv, .jsonl, .json or .txt" },
+        { { "--events", file ("labels.txt").getFullPathName(), demo.getFullPathName(), file ("b.wav").getFullPathName(),
+            "--output-dir", file ("out").getFullPathName() },
+          "Audacity's labels are for one file" },
+        { { "--events", demo.getFullPathName(), demo.getFullPathName(), file ("out/x.wav").getFullPathName() },
+          "--events writes" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto before = demo.loadFileAsString();
+        EXPECT_TRUE (tamo::test::refusedWithOneLine (render (c.arguments), 2, c.message));
+        EXPECT_FALSE (file ("out").exists());
+        EXPECT_FALSE (file ("events.mp3").exists() || file ("events").exists() || file ("labels.txt").exists());
+        EXPECT_EQ (demo.loadFileAsString(), before);
+    }
+}
+} // namespace
