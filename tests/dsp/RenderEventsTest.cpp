@@ -1,9 +1,11 @@
 // --events: the de-essed stretches of each input, in the three formats, from the real renderer.
+#include "ChunkReading.h"
 #include "RenderToolRunner.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace
@@ -161,5 +163,66 @@ TEST_F (RenderEvents, WrongNamesAreUsageErrorsBeforeAnythingIsWritten)
         EXPECT_FALSE (file ("events.mp3").exists() || file ("events").exists() || file ("labels.txt").exists());
         EXPECT_EQ (demo.loadFileAsString(), before);
     }
+}
+} // namespace
+
+namespace
+{
+/** The cue points (WAV) or markers (AIFF) of a file whose chunks fill it as the format says. */
+std::vector<tamo::test::Cue> readCues (const juce::File& file)
+{
+    tamo::test::Chunks chunks;
+    EXPECT_TRUE (tamo::test::readChunks (file, chunks)) << file.getFullPathName();
+    return file.hasFileExtension ("aiff") ? tamo::test::aiffMarkers (chunks) : tamo::test::waveCues (chunks);
+}
+
+TEST_F (RenderEvents, MarkedOutputsReadBackWithACuePerEvent)
+{
+    const auto listed = file ("events.csv");
+    for (const char* name : { "marked.wav", "marked.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto output = file (name);
+        const auto result = render ({ "-q", "--mark-events", "--events", listed.getFullPathName(),
+                                      demo.getFullPathName(), output.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto events = readEvents (listed);
+        const auto cues = readCues (output);
+        ASSERT_EQ (cues.size(), events.size());
+        for (size_t i = 0; i < cues.size(); ++i)
+        {
+            EXPECT_NEAR (cues[i].frame / 48000.0, events[i].start, 1.0 / 48000.0) << i;
+            EXPECT_EQ (cues[i].name, "ess " + juce::String (events[i].deepestDb, 1) + " dB") << i;
+        }
+        expectDemoBursts (events);
+    }
+}
+
+TEST_F (RenderEvents, MarkingKeepsTheInputsCuePoints)
+{
+    // The marked render as input: its cue points stay, the new ones get ids of their own.
+    ASSERT_EQ (render ({ "-q", "--mark-events", demo.getFullPathName(), file ("once.wav").getFullPathName() }).exitCode,
+               0);
+    const auto result =
+        render ({ "--mark-events", file ("once.wav").getFullPathName(), file ("twice.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_FALSE (result.output.contains ("metadata")) << result.output; // nothing dropped or renamed
+    const auto once = readCues (file ("once.wav"));
+    const auto twice = readCues (file ("twice.wav"));
+    ASSERT_EQ (twice.size(), 2 * once.size());
+    std::set<std::uint32_t> ids;
+    for (const auto& cue : twice)
+        ids.insert (cue.id);
+    EXPECT_EQ (ids.size(), twice.size());
+    for (size_t i = 0; i < once.size(); ++i)
+        EXPECT_EQ (twice[i].name, once[i].name);
+}
+
+TEST_F (RenderEvents, MarkingAFlacOutputIsAUsageError)
+{
+    EXPECT_TRUE (tamo::test::refusedWithOneLine (
+        render ({ "--mark-events", demo.getFullPathName(), file ("out.flac").getFullPathName() }), 2,
+        "FLAC holds no cue points"));
+    EXPECT_FALSE (file ("out.flac").exists());
 }
 } // namespace

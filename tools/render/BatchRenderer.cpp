@@ -159,6 +159,9 @@ int BatchRenderer::runCommand (const RenderOptions& options)
     const auto plan = planBatch (options);
     if (plan.error.isNotEmpty())
         return complain (plan.error, 2);
+    if (options.markEvents && options.format == "flac")
+        return complain (
+            "--mark-events: FLAC holds no cue points; write WAV or AIFF (or list the events with --events)", 2);
     if (eventsFormatOf (options.eventsFile) == "txt" && plan.jobs.size() > 1)
         return complain ("--events " + options.eventsFile
                              + ": Audacity's labels are for one file; for many INPUTs use .csv or .jsonl",

@@ -607,6 +607,71 @@ juce::String plural (size_t count, const char* one, const char* many)
     return juce::String ((juce::int64) count) + " " + (count == 1 ? one : many);
 }
 
+/** Writes the cue points (WAV) or markers (AIFF): the input's, then `marks` (whose ids are
+    chosen here). Behind the audio, they can be written once the render is done. */
+void writeCues (SoundFileWriter& writer, int outFormat, std::vector<Cue> cues, const std::vector<Cue>& marks,
+                bool behindTheAudio, juce::StringArray& dropped, juce::StringArray& changed)
+{
+    if (cues.empty() && marks.empty())
+        return;
+    const bool toAiff = (outFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
+    const auto lowest = toAiff ? 1u : 0u, highest = toAiff ? 32767u : 0xffffffffu;
+    const auto add = [&] (const char* id, const std::vector<char>& bytes, const juce::String& what)
+    {
+        if (! writer.addChunk (id, bytes, behindTheAudio || std::strcmp (id, "LIST") == 0))
+            dropped.add (what);
+    };
+    const auto given = cues.size();
+    for (auto mark : marks)
+    {
+        mark.id = toAiff ? 0 : lowest; // taken or out of range: the next free id follows
+        cues.push_back (std::move (mark));
+    }
+    if (! capacityOf (outFormat).cues)
+    {
+        dropped.add (plural (cues.size(), "cue marker", "cue markers"));
+        return;
+    }
+    // AIFF's ids run out beyond its count: cut first.
+    if (toAiff && cues.size() > aiffMostMarkers)
+    {
+        dropped.add (plural (cues.size() - aiffMostMarkers, "cue marker", "cue markers") + " beyond the "
+                     + juce::String ((int) aiffMostMarkers) + " AIFF holds");
+        cues.resize (aiffMostMarkers);
+    }
+    // The input's own points first, so that a renamed one is told apart from a new mark.
+    std::vector<Cue> input (cues.begin(), cues.begin() + (std::ptrdiff_t) juce::jmin (given, cues.size()));
+    const auto renumbered = makeIdsUnique (input, lowest, highest);
+    std::move (input.begin(), input.end(), cues.begin());
+    makeIdsUnique (cues, lowest, highest);
+
+    if (toAiff)
+    {
+        size_t notes = 0;
+        for (const auto& cue : cues)
+            notes += cue.notes.size();
+        if (notes > 0)
+            dropped.add (plural (notes, "cue note (ltxt, note)", "cue notes (ltxt, note)"));
+        if (renumbered > 0)
+            changed.add (plural ((size_t) renumbered, "marker", "markers")
+                         + " given a new id (AIFF wants each its own, from 1 to 32767)");
+        int namesCut = 0;
+        add ("MARK", aiffMarkChunk (cues, namesCut), "the markers");
+        if (namesCut > 0)
+            changed.add (plural ((size_t) namesCut, "marker name", "marker names") + " cut to AIFF's "
+                         + juce::String ((int) aiffLongestName) + " bytes");
+    }
+    else
+    {
+        if (renumbered > 0)
+            changed.add (plural ((size_t) renumbered, "cue point", "cue points")
+                         + " that shared an id with an earlier one given ids of their own");
+        add ("cue ", waveCueChunk (cues), "the cue markers");
+        if (auto names = waveAssociatedData (cues); ! names.empty())
+            add ("LIST", names, "the names of the cue markers");
+    }
+}
+
 /** Whether the bytes are well-formed UTF-8 as FLAC and Vorbis comments require it (no overlong
     forms, surrogates or U+FFFE/U+FFFF). */
 bool isStrictUtf8 (const unsigned char* s, size_t size)
@@ -686,7 +751,19 @@ juce::String codingHistoryLine (const RenderResult& r)
            + plugins::hushwell::Processor::makeInfo().version + "; " + settings + "\r\n";
 }
 
-juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& writer, const RenderResult& render)
+struct PendingCues::List
+{
+    std::vector<Cue> cues;
+};
+
+PendingCues::PendingCues()
+    : list (std::make_unique<List>())
+{
+}
+PendingCues::~PendingCues() = default;
+
+juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& writer, const RenderResult& render,
+                                PendingCues* pending)
 {
     auto* in = asSndFile (reader.sndfileHandle());
     auto* out = asSndFile (writer.sndfileHandle());
@@ -694,7 +771,6 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
         return {};
 
     const int outFormat = formatOf (out);
-    const bool toAiff = (outFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
     const auto holds = capacityOf (outFormat);
     const auto* const container = containerName (outFormat);
     juce::StringArray dropped, changed;
@@ -733,43 +809,10 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
         }
     }
 
-    if (input.cues && ! input.cues->empty())
-    {
-        auto& cues = *input.cues;
-        if (! holds.cues)
-            dropped.add (plural (cues.size(), "cue marker", "cue markers"));
-        else if (toAiff)
-        {
-            if (cues.size() > aiffMostMarkers)
-            {
-                dropped.add (plural (cues.size() - aiffMostMarkers, "cue marker", "cue markers") + " beyond the "
-                             + juce::String ((int) aiffMostMarkers) + " AIFF holds");
-                cues.resize (aiffMostMarkers);
-            }
-            size_t notes = 0;
-            for (const auto& cue : cues)
-                notes += cue.notes.size();
-            if (notes > 0)
-                dropped.add (plural (notes, "cue note (ltxt, note)", "cue notes (ltxt, note)"));
-            if (const auto renumbered = makeIdsUnique (cues, 1, 32767); renumbered > 0)
-                changed.add (plural ((size_t) renumbered, "marker", "markers")
-                             + " given a new id (AIFF wants each its own, from 1 to 32767)");
-            int namesCut = 0;
-            add ("MARK", aiffMarkChunk (cues, namesCut), "the markers");
-            if (namesCut > 0)
-                changed.add (plural ((size_t) namesCut, "marker name", "marker names") + " cut to AIFF's "
-                             + juce::String ((int) aiffLongestName) + " bytes");
-        }
-        else
-        {
-            if (const auto renumbered = makeIdsUnique (cues, 0, 0xffffffffu); renumbered > 0)
-                changed.add (plural ((size_t) renumbered, "cue point", "cue points")
-                             + " that shared an id with an earlier one given ids of their own");
-            add ("cue ", waveCueChunk (cues), "the cue markers");
-            if (auto names = waveAssociatedData (cues); ! names.empty())
-                add ("LIST", names, "the names of the cue markers");
-        }
-    }
+    if (pending != nullptr) // written with the events, once the render has found them
+        pending->list->cues = input.cues ? *input.cues : std::vector<Cue>();
+    else if (input.cues)
+        writeCues (writer, outFormat, *input.cues, {}, false, dropped, changed);
 
     SF_INSTRUMENT instrument{};
     if (sf_command (in, SFC_GET_INSTRUMENT, &instrument, sizeof (instrument)) == SF_TRUE)
@@ -872,6 +915,42 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
              << plural ((size_t) input.namesWithoutCue, "cue name", "cue names") << " without a cue point";
     if (note.isNotEmpty())
         notes.add (note);
+    if (! changed.isEmpty())
+        notes.add ("metadata changed to fit " + juce::String (container) + ": " + changed.joinIntoString ("; "));
+    return notes;
+}
+
+juce::StringArray markEvents (SoundFileWriter& writer, PendingCues& pending, const std::vector<SibilanceEvent>& events,
+                              double sampleRate)
+{
+    auto* out = asSndFile (writer.sndfileHandle());
+    if (out == nullptr)
+        return {};
+    const int outFormat = formatOf (out);
+    const bool toAiff = (outFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
+    std::vector<Cue> marks;
+    for (const auto& event : events)
+    {
+        Cue mark;
+        mark.frame = (std::uint32_t) juce::jlimit (0.0, 4294967295.0, std::round (event.startSeconds * sampleRate));
+        mark.name = ("ess " + juce::String (event.deepestDb, 1) + " dB").toStdString();
+        if (! toAiff) // a labelled text with a length: editors that know regions show the whole event
+        {
+            const auto length =
+                (std::uint32_t) juce::jmax (0.0, std::round ((event.endSeconds - event.startSeconds) * sampleRate));
+            std::vector<char> region;
+            appendLittleEndian32 (region, length);
+            region.insert (region.end(), { 'r', 'g', 'n', ' ', 0, 0, 0, 0, 0, 0, 0, 0 });
+            mark.notes.emplace_back ("ltxt", std::move (region));
+        }
+        marks.push_back (std::move (mark));
+    }
+    juce::StringArray dropped, changed, notes;
+    writeCues (writer, outFormat, std::move (pending.list->cues), marks, true, dropped, changed);
+    const auto* const container = containerName (outFormat);
+    if (! dropped.isEmpty())
+        notes.add ("metadata " + juce::String (container)
+                   + " cannot hold was dropped: " + dropped.joinIntoString ("; "));
     if (! changed.isEmpty())
         notes.add ("metadata changed to fit " + juce::String (container) + ": " + changed.joinIntoString ("; "));
     return notes;

@@ -23,6 +23,7 @@ juce::String renderUsage()
            "  --report text|json   print a summary on stdout\n"
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
            "  --events FILE        list the de-essed stretches (rule and formats below)\n"
+           "  --mark-events        the same stretches as cue points (WAV) or markers (AIFF) in OUTPUT\n"
            "  -q, --quiet          no progress, notes or per-file lines; errors only\n"
            "  --list-presets       print the preset names and exit\n"
            "  -h, --help           print this and exit\n"
@@ -48,9 +49,8 @@ namespace
 // The long options that take a value: each also as --name=value.
 const juce::StringArray valueOptions{ "--preset", "--set",        "--block",  "--bits", "--report",
                                       "--plot",   "--output-dir", "--format", "--jobs", "--events" };
-const juce::StringArray switchOptions{
-    "--help", "--version", "--list-presets", "--quiet", "--recursive", "--overwrite"
-};
+const juce::StringArray switchOptions{ "--help",      "--version",   "--list-presets", "--quiet",
+                                       "--recursive", "--overwrite", "--mark-events" };
 
 /** The arguments with every --name=value split in two; "" or the usage error. */
 juce::String splitAttachedValues (const juce::StringArray& arguments, juce::StringArray& split)
@@ -109,6 +109,8 @@ ParsedOptions parseRenderOptions (const juce::StringArray& givenArguments)
             options.listPresets = true;
         else if (argument == "--quiet" || argument == "-q")
             options.quiet = true;
+        else if (argument == "--mark-events")
+            options.markEvents = true;
         else if (argument == "--preset" || argument == "--set" || argument == "--block" || argument == "--bits"
                  || argument == "--report" || argument == "--plot" || argument == "--events")
         {

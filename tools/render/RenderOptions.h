@@ -36,6 +36,7 @@ struct RenderOptions
     Report report = Report::none;
     juce::String plotFile;
     juce::String eventsFile; // --events: .csv, .jsonl, .json or .txt
+    bool markEvents = false; // the events as cue points (WAV) or markers (AIFF) in the output
     bool quiet = false;      // -q: no progress, notes or batch lines; errors still
     bool listPresets = false;
     bool showHelp = false;

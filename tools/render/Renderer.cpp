@@ -439,9 +439,10 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         result.usageError = true;
         return fail ("the --plot file " + options.plotFile + " is the same file as INPUT or OUTPUT");
     }
-    const bool findingEvents = options.eventsFile.isNotEmpty();
-    const auto eventsFile = findingEvents ? resolve (options.eventsFile) : juce::File();
-    if (findingEvents && (sameFile (eventsFile, result.inputFile) || sameFile (eventsFile, result.outputFile)))
+    const bool findingEvents = options.eventsFile.isNotEmpty() || options.markEvents;
+    const auto eventsFile = options.eventsFile.isNotEmpty() ? resolve (options.eventsFile) : juce::File();
+    if (options.eventsFile.isNotEmpty()
+        && (sameFile (eventsFile, result.inputFile) || sameFile (eventsFile, result.outputFile)))
     {
         result.usageError = true;
         return fail ("the --events file " + options.eventsFile + " is the same file as INPUT or OUTPUT");
@@ -463,12 +464,17 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                      + juce::String::fromUTF8 (extension.data(), (int) extension.size())
                      + "\" (use .wav, .aiff, .aif or .flac)");
     }
+    if (options.markEvents && outputFormat->container == SoundFileWriter::Container::flac)
+    {
+        result.usageError = true;
+        return fail ("--mark-events: FLAC holds no cue points; write WAV or AIFF (or list the events with --events)");
+    }
     if (auto error = whyNotWritable (result.outputFile, options.output); error.isNotEmpty())
         return fail (error);
     if (plotting)
         if (auto error = whyNotWritable (plotFile, options.plotFile); error.isNotEmpty())
             return fail (error.replace ("cannot write ", "cannot write the plot "));
-    if (findingEvents)
+    if (options.eventsFile.isNotEmpty())
         if (auto error = whyNotWritable (eventsFile, options.eventsFile); error.isNotEmpty())
             return fail (error.replace ("cannot write ", "cannot write the events file "));
 
@@ -583,7 +589,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
                      + outputFormat->name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
     result.notes.addArray (repair.notes);
-    result.notes.addArray (copyMetadata (reader, writer, result));
+    PendingCues pendingCues; // with --mark-events, written behind the audio with the events
+    result.notes.addArray (copyMetadata (reader, writer, result, options.markEvents ? &pendingCues : nullptr));
 
     const bool lengthKnown = reader.frames >= 0;
     Spectrum inputSpectrum, outputSpectrum;
@@ -647,6 +654,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     }
     result.samples = position;
     result.events = eventFinder.finish();
+    if (options.markEvents)
+        result.notes.addArray (markEvents (writer, pendingCues, result.events, result.sampleRate));
 
     if (! writer.close())
         return fail ("cannot write " + options.output + ": finishing the file failed (disk full?)");

@@ -438,8 +438,8 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFram
 bool SoundFileWriter::addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio)
 {
     auto& bytes = behindTheAudio ? stream->trailing : stream->inserted;
-    if (handle == nullptr || container == Container::flac || stream->audioStarted || std::strlen (id) != 4
-        || data.size() > 0xfffffff0u - stream->inserted.size() - stream->trailing.size())
+    if (handle == nullptr || container == Container::flac || (stream->audioStarted && ! behindTheAudio)
+        || std::strlen (id) != 4 || data.size() > 0xfffffff0u - stream->inserted.size() - stream->trailing.size())
         return false;
     bytes.insert (bytes.end(), id, id + 4);
     stream->appendSize (bytes, (std::uint32_t) data.size());

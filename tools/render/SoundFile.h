@@ -83,7 +83,8 @@ public:
 
     /** Adds a chunk (e.g. "iXML" in a WAV, "MARK" in an AIFF) in front of the audio, or behind it,
         exactly as given: its size is the data's, with the one pad byte RIFF and AIFF put after odd
-        sizes. Only before the audio is written, and not to FLAC. The writer places these chunks
+        sizes. Not to FLAC; in front of the audio only before it is written, behind it until the
+        file is closed. The writer places these chunks
         itself, since libsndfile pads a chunk's data to a multiple of 4 bytes and refuses headers
         larger than about 100 KB. */
     bool addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio = false);
