@@ -98,7 +98,7 @@ juce::String writeEventsFile (const juce::File& target, const std::vector<InputE
 
 juce::String eventsHelp()
 {
-    return "Events (--events): a host block whose gain reduction, as the processor's meter reads it,\n"
+    return "Events (--events, --mark-events): a host block whose gain reduction, as the processor's meter reads it,\n"
            "  is deeper than "
            + juce::String (-SibilanceEventFinder::thresholdDb, 0) + " dB belongs to an event; events less than "
            + juce::String (juce::roundToInt (SibilanceEventFinder::mergeGapSeconds * 1000.0))
