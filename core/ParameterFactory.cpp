@@ -21,7 +21,8 @@ juce::String ParameterFactory::hzToText (float value, float minimum, const juce:
     return juce::String (value / 1000.0f, 1) + " kHz";
 }
 
-float ParameterFactory::textToHz (const juce::String& text, float minimum, const juce::String& minimumText)
+float ParameterFactory::textToHz (const juce::String& text, float minimum, float maximum,
+                                  const juce::String& minimumText)
 {
     const auto cleaned = text.trim().replaceCharacter (',', '.');
 
@@ -33,7 +34,15 @@ float ParameterFactory::textToHz (const juce::String& text, float minimum, const
 
     const auto rest = cleaned.substring (number.length()).trimStart();
     if (rest.startsWithIgnoreCase ("k"))
-        value *= 1000.0f;
+        return value * 1000.0f;
+
+    // A bare number is read in the unit the value is shown in: over a range shown in kHz, "8.5"
+    // (below the range in Hz, inside it in kHz) means 8.5 kHz. Numbers the range holds in Hz
+    // ("7500") and texts that name their unit ("8.5 Hz") keep their reading.
+    const bool bare = number.isNotEmpty() && rest.isEmpty();
+    const float asKilohertz = value * 1000.0f;
+    if (bare && value < minimum && asKilohertz >= minimum && asKilohertz <= maximum)
+        return asKilohertz;
 
     return value;
 }
@@ -49,8 +58,8 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
     auto attributes = juce::AudioParameterFloatAttributes()
                           .withStringFromValueFunction ([minimum, minimumText] (float value, int)
                                                         { return hzToText (value, minimum, minimumText); })
-                          .withValueFromStringFunction ([minimum, minimumText] (const juce::String& text)
-                                                        { return textToHz (text, minimum, minimumText); });
+                          .withValueFromStringFunction ([minimum, maximum, minimumText] (const juce::String& text)
+                                                        { return textToHz (text, minimum, maximum, minimumText); });
 
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ id, 1 }, name, range, defaultValue,
                                                         attributes);

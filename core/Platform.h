@@ -87,4 +87,10 @@ std::string escapedForLog (const std::string& bytes);
 
 /** True when the standard error stream is an interactive terminal (not a file or a pipe). */
 bool standardErrorIsTerminal() noexcept;
+
+/** Tells the host that embeds a native window (an X11 window, given as the framework's native
+    handle) the size the window wants now, as its base size. suil, which Ardour and jalv embed LV2
+    windows with, sizes a window that cannot be resized by the user to its base size, and without
+    one to the size it opened at. Nothing on Windows, whose hosts ask the plug-in. */
+void announceEmbeddedWindowSize (void* nativeWindow, int width, int height) noexcept;
 } // namespace tamo::core::platform

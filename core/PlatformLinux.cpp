@@ -14,6 +14,9 @@
 #    include <unistd.h>
 
 #    include <juce_core/juce_core.h>
+// The framework's own X11 calls (it loads libX11 at run time), for announceEmbeddedWindowSize.
+#    define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#    include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tamo::core::platform
 {
@@ -158,5 +161,28 @@ bool isReadOnlyFile (const std::string& path) noexcept
 }
 
 bool standardErrorIsTerminal() noexcept { return ::isatty (STDERR_FILENO) != 0; }
+
+void announceEmbeddedWindowSize (void* nativeWindow, int width, int height) noexcept
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (nativeWindow == nullptr || windowSystem == nullptr || windowSystem->getDisplay() == nullptr || width < 1
+        || height < 1)
+        return;
+
+    auto& x11 = *juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* hints = x11.xAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    // The size the framework gives every window it moves, plus the base size.
+    hints->flags = USSize | PBaseSize;
+    hints->width = hints->base_width = width;
+    hints->height = hints->base_height = height;
+    x11.xSetWMNormalHints (windowSystem->getDisplay(),
+                           static_cast<::Window> (reinterpret_cast<std::uintptr_t> (nativeWindow)), hints);
+    x11.xFree (hints);
+    // The host reads the hints through a connection of its own, as it lays its window out next.
+    x11.xSync (windowSystem->getDisplay(), False);
+}
 } // namespace tamo::core::platform
 #endif

@@ -202,5 +202,7 @@ bool isReadOnlyFile (const std::string& path) noexcept
 }
 
 bool standardErrorIsTerminal() noexcept { return _isatty (_fileno (stderr)) != 0; }
+
+void announceEmbeddedWindowSize (void*, int, int) noexcept {}
 } // namespace tamo::core::platform
 #endif

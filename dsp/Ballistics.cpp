@@ -15,5 +15,7 @@ void Ballistics::updateCoefficients()
 {
     attackCoeff = coefficientFor (attackMs, sampleRate);
     releaseCoeff = coefficientFor (releaseMs, sampleRate);
+    attackRest = 1.0f - attackCoeff;
+    releaseRest = 1.0f - releaseCoeff;
 }
 } // namespace tamo::dsp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include "dsp/Float4.h"
 
 namespace tamo::dsp
 {
@@ -11,28 +11,20 @@ class Ballistics
 public:
     void updateCoefficients();
 
-    float process (float input) noexcept
+    /** One step: state = input + (state - input) x coefficient, the attack coefficient while
+        attacking. Both candidates are computed as state x c + input x (1 - c); of the two, the wanted
+        one is always the larger (or always the smaller), depending on the direction and on which
+        coefficient is the faster one. So there is no data-dependent branch (a detector's input jumps
+        above and below its state at random, which defeats branch prediction), and the chain from one
+        state to the next is a multiply-add and a maximum. */
+    TAMO_DSP_INLINE float process (float input) noexcept
     {
-        const bool attacking = attackWhenFalling != 0 ? state > input : input > state;
-        const float coefficient = attacking ? attackCoeff : releaseCoeff;
-        state = input + (state - input) * coefficient;
-        return state;
-    }
-
-    /** The same step as process() without a data-dependent branch (the input of a detector
-        jumps above and below its state at random, which defeats branch prediction). The state
-        moves by (state - input) x coefficient, and of the two candidate products the wanted one
-        is always the larger (or always the smaller), depending on the direction and on which
-        coefficient is the faster one. */
-    float processWithoutBranch (float input) noexcept
-    {
-        const float difference = state - input;
-        const float withAttack = difference * attackCoeff;
-        const float withRelease = difference * releaseCoeff;
+        const float withAttack = mulAdd (state, attackCoeff, input * attackRest);
+        const float withRelease = mulAdd (state, releaseCoeff, input * releaseRest);
         const bool wantLarger = (attackWhenFalling == 0) == (attackCoeff <= releaseCoeff);
         const float larger = withAttack > withRelease ? withAttack : withRelease;
         const float smaller = withAttack < withRelease ? withAttack : withRelease;
-        state = input + (wantLarger ? larger : smaller);
+        state = wantLarger ? larger : smaller;
         return state;
     }
 
@@ -41,6 +33,9 @@ public:
     float releaseMs = 0.0f;
     float attackCoeff = 0.0f;
     float releaseCoeff = 0.0f;
+    /** 1 - attackCoeff and 1 - releaseCoeff, set with them. */
+    float attackRest = 1.0f;
+    float releaseRest = 1.0f;
     float state = 0.0f;
     int attackWhenFalling = 0;
     int rmsMode = 0;

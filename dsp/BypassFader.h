@@ -15,6 +15,12 @@ public:
     void prepare (double sampleRate, int maxSubBlock);
     void captureDry (const juce::AudioBuffer<float>& buffer) noexcept;
     void mixIn (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    /** True when mixIn, asked for this bypass state, leaves the processed signal alone: then the
+        dry copy is not needed. */
+    bool restsOnProcessed (bool bypassed) const noexcept
+    {
+        return ! bypassed && ! mix.isSmoothing() && mix.getTargetValue() >= 1.0f;
+    }
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix;
     juce::AudioBuffer<float> dry;

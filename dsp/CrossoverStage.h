@@ -6,7 +6,8 @@
 namespace tamo::dsp
 {
 /** One second-order section of a two-channel crossover, with the low-pass and the high-pass filter
-    of that section stepped together as four lanes (low L, low R, high L, high R).
+    of that section stepped together as four lanes (low L, low R, high L, high R): the filters'
+    own step (stateVariableStep) on Float4.
 
     It works on a copy of the two filters' coefficients and states (the signal path keeps them in
     registers for a block) and gives the states back with storeInto. */
@@ -14,12 +15,9 @@ class CrossoverStage
 {
 public:
     CrossoverStage (const StateVariableFilter& lowPass, const StateVariableFilter& highPass) noexcept
-        : a1 (Float4::pairs (lowPass.a1, highPass.a1))
-        , a2 (Float4::pairs (lowPass.a2, highPass.a2))
-        , a3 (Float4::pairs (lowPass.a3, highPass.a3))
-        , m0 (Float4::pairs (lowPass.m0, highPass.m0))
-        , m1 (Float4::pairs (lowPass.m1, highPass.m1))
-        , m2 (Float4::pairs (lowPass.m2, highPass.m2))
+        : step{ Float4::pairs (lowPass.step.p1, highPass.step.p1), Float4::pairs (lowPass.step.q, highPass.step.q),
+                Float4::pairs (lowPass.step.r, highPass.step.r),   Float4::pairs (lowPass.step.e0, highPass.step.e0),
+                Float4::pairs (lowPass.step.e1, highPass.step.e1), Float4::pairs (lowPass.step.e2, highPass.step.e2) }
         , ic1 (Float4::make (lowPass.state[0].ic1eq, lowPass.state[1].ic1eq, highPass.state[0].ic1eq,
                              highPass.state[1].ic1eq))
         , ic2 (Float4::make (lowPass.state[0].ic2eq, lowPass.state[1].ic2eq, highPass.state[0].ic2eq,
@@ -28,7 +26,7 @@ public:
     }
 
     /** x holds (left, right, left, right): the same input for both filters. */
-    Float4 tick (Float4 x) noexcept { return stateVariableStep (x, ic1, ic2, a1, a2, a3, m0, m1, m2); }
+    TAMO_DSP_INLINE Float4 tick (Float4 x) noexcept { return stateVariableStep (x, ic1, ic2, step); }
 
     /** Both sections start again from silence (after input that spoiled their states). */
     void clear() noexcept
@@ -48,8 +46,7 @@ public:
         highPass.state[1] = { c1[3], c2[3] };
     }
 
-private:
-    const Float4 a1, a2, a3, m0, m1, m2;
+    StateVariableCoefficients<Float4> step;
     Float4 ic1, ic2;
 };
 } // namespace tamo::dsp

@@ -1,50 +1,26 @@
 #include "dsp/LevelMeterState.h"
 
 #include "dsp/AtomicExtremes.h"
-#include "dsp/Float4.h"
+#include "dsp/DeEsserKernel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tamo::dsp
 {
 LevelMeterState::BlockLevels LevelMeterState::measure (const float* samples, int numSamples) noexcept
 {
+    return measure (samples, numSamples, sse2Kernel);
+}
+
+LevelMeterState::BlockLevels LevelMeterState::measure (const float* samples, int numSamples,
+                                                       const DeEsserKernel& kernel) noexcept
+{
     if (numSamples <= 0)
         return {};
-
     float peakValue = 0.0f;
     double sum = 0.0;
-    int i = 0;
-
-#if TAMO_DSP_SSE2
-    // Four lanes of magnitudes and two double accumulators keep the loop off the add latency.
-    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 peak4 = _mm_setzero_ps();
-    __m128d sumLow = _mm_setzero_pd();
-    __m128d sumHigh = _mm_setzero_pd();
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const __m128 x = _mm_loadu_ps (samples + i);
-        peak4 = _mm_max_ps (peak4, _mm_and_ps (x, signMask));
-        const __m128 squares = _mm_mul_ps (x, x);
-        sumLow = _mm_add_pd (sumLow, _mm_cvtps_pd (squares));
-        sumHigh = _mm_add_pd (sumHigh, _mm_cvtps_pd (_mm_movehl_ps (squares, squares)));
-    }
-    float peakLanes[4];
-    _mm_storeu_ps (peakLanes, peak4);
-    double sumLanes[2];
-    _mm_storeu_pd (sumLanes, _mm_add_pd (sumLow, sumHigh));
-    peakValue = std::fmax (std::fmax (peakLanes[0], peakLanes[1]), std::fmax (peakLanes[2], peakLanes[3]));
-    sum = sumLanes[0] + sumLanes[1];
-#endif
-
-    for (; i < numSamples; ++i)
-    {
-        const float x = samples[i];
-        peakValue = std::fmax (peakValue, std::abs (x));
-        sum += (double) (x * x);
-    }
-
+    kernel.sumLevels (samples, numSamples, peakValue, sum);
     return { peakValue, (float) std::sqrt (sum / (double) numSamples) };
 }
 
@@ -66,20 +42,28 @@ LevelMeterState::BlockLevels LevelMeterState::measureFinite (const float* sample
     return { peakValue, (float) std::sqrt (sum / (double) numSamples) };
 }
 
-void LevelMeterState::update (const juce::AudioBuffer<float>& buffer) noexcept
+float LevelMeterState::update (const juce::AudioBuffer<float>& buffer) noexcept { return update (buffer, sse2Kernel); }
+
+float LevelMeterState::update (const juce::AudioBuffer<float>& buffer, const DeEsserKernel& kernel) noexcept
 {
+    float largest = 0.0f;
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);
     const bool cleared = buffer.hasBeenCleared();
 
     for (int c = 0; c < channels; ++c)
     {
-        auto levels = cleared ? BlockLevels{} : measure (buffer.getReadPointer (c), buffer.getNumSamples());
+        auto levels = cleared ? BlockLevels{} : measure (buffer.getReadPointer (c), buffer.getNumSamples(), kernel);
+        largest = juce::jmax (largest, levels.peak);
         if (! std::isfinite (levels.peak) || ! std::isfinite (levels.rms)) // rare: NaN, infinity or overflow
+        {
             levels = measureFinite (buffer.getReadPointer (c), buffer.getNumSamples());
+            largest = std::numeric_limits<float>::infinity();
+        }
         raiseToMaximum (peak[c], levels.peak);
         raiseToMaximum (rms[c], levels.rms);
         if (levels.peak > 1.0f)
             clip.store (true, std::memory_order_release);
     }
+    return largest;
 }
 } // namespace tamo::dsp

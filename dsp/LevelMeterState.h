@@ -6,6 +6,8 @@
 
 namespace tamo::dsp
 {
+struct DeEsserKernel;
+
 /** Levels of one metered point, handed from the audio thread to the editor without locks:
     the audio side raises peak and RMS by atomic maximum, the editor takes them with exchange (0)
     and clears clip itself. */
@@ -17,8 +19,11 @@ struct LevelMeterState
     std::atomic<float> rms[numChannels] = { 0.0f, 0.0f };
     std::atomic<bool> clip{ false };
 
-    /** Audio thread: meters channels 0 and 1 (as far as present) of one block. */
-    void update (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Audio thread: meters channels 0 and 1 (as far as present) of one block, with the passes of
+        the given kernel (SSE2 unless named). Returns the largest magnitude it saw, infinity when a
+        sample was not finite. */
+    float update (const juce::AudioBuffer<float>& buffer) noexcept;
+    float update (const juce::AudioBuffer<float>& buffer, const DeEsserKernel& kernel) noexcept;
 
     struct BlockLevels
     {
@@ -28,6 +33,7 @@ struct LevelMeterState
 
     /** Largest magnitude and RMS of a run of samples (squares in float, sum in double). */
     static BlockLevels measure (const float* samples, int numSamples) noexcept;
+    static BlockLevels measure (const float* samples, int numSamples, const DeEsserKernel& kernel) noexcept;
 
     /** The same, with NaN and infinite samples counted as silence and squares in double, so the
         meters never hold a non-finite value. */

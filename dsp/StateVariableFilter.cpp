@@ -76,6 +76,14 @@ void StateVariableFilter::updateCoefficients()
     a1 = 1.0f / (1.0f + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;
+    // band = a1 ic1 + a2 (x - ic2) and low = ic2 + a2 ic1 + a3 (x - ic2), in the states before the step.
+    const double b1 = a1, b2 = a2, b3 = a3, n0 = m0, n1 = m1, n2 = m2;
+    step = { 2.0f * a1 - 1.0f,
+             2.0f * a2,
+             2.0f * a3,
+             (float) (n0 + n1 * b2 + n2 * b3),
+             (float) (n1 * b1 + n2 * b2),
+             (float) (-n1 * b2 + n2 * (1.0 - b3)) };
 }
 
 void StateVariableFilter::reset() { state = {}; }

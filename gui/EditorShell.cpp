@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace tamo::gui
 {
@@ -358,7 +359,24 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
 
     addMouseListener (this, true);
 
-    const float scale = initialScale();
+    float scale = initialScale();
+    if (scale > minScale && opensAtTheSmallestSizeFirst())
+    {
+        pendingScale = scale;
+        scale = minScale;
+        openingSizeTimer.callback = [this]
+        {
+            if (getPeer() == nullptr || ! isShowing())
+            {
+                openingSizeTimer.startTimer (openingSizeCheckMs);
+                return;
+            }
+            const float ownScale = std::exchange (pendingScale, 0.0f);
+            setSize (juce::roundToInt (static_cast<float> (baseWidth) * ownScale),
+                     juce::roundToInt (static_cast<float> (baseHeight) * ownScale));
+        };
+        openingSizeTimer.startTimer (openingSizeCheckMs);
+    }
 
     constructing = true;
     setResizable (true, false);
@@ -405,6 +423,7 @@ EditorShell::~EditorShell()
     controlMap.reset();
     uiBeatTimer.stopTimer();
     scaleSaveTimer.stopTimer();
+    openingSizeTimer.stopTimer();
 
     auto& diagnostics = core::Diagnostics::instance();
     const int open = --diagnostics.editorCount;
@@ -476,7 +495,14 @@ void EditorShell::saveScale()
 {
     if (getWidth() <= 0)
         return;
-    writeSettingsFile (scaleFile(), juce::String (static_cast<float> (getWidth()) / static_cast<float> (baseWidth), 4));
+    const float scale =
+        pendingScale > 0.0f ? pendingScale : static_cast<float> (getWidth()) / static_cast<float> (baseWidth);
+    writeSettingsFile (scaleFile(), juce::String (scale, 4));
+}
+
+bool EditorShell::opensAtTheSmallestSizeFirst() const
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_VST3 && juce::PluginHostType().isArdour();
 }
 
 void EditorShell::setFace (Face* newFace)
@@ -516,8 +542,11 @@ void EditorShell::resized()
     const auto scaleX = static_cast<float> (getWidth()) / static_cast<float> (baseWidth);
     const auto scaleY = static_cast<float> (getHeight()) / static_cast<float> (baseHeight);
     content.setTransform (juce::AffineTransform::scale (scaleX, scaleY));
-    processor.stateManager.editorScale.store (scaleX);
-    scaleSaveTimer.startTimer (scaleSaveDelayMs);
+    if (pendingScale <= 0.0f) // the smallest size while opening is not the user's
+    {
+        processor.stateManager.editorScale.store (scaleX);
+        scaleSaveTimer.startTimer (scaleSaveDelayMs);
+    }
 
     if (corner != nullptr)
         corner->setBounds (getWidth() - cornerInset, getHeight() - cornerInset, cornerSize, cornerSize);

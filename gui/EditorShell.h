@@ -178,7 +178,13 @@ public:
     /** True while the focus ring is shown for keyboard focus. */
     bool isKeyboardFocusVisible() const noexcept { return keyboardFocusVisible; }
 
+    /** True in hosts that keep a resizable view's window at least as large as the view was when the
+        window opened (Ardour with the VST3): there the view opens at the smallest size and takes its
+        own as soon as it is on the screen, so that a smaller size chosen later can shrink it. */
+    bool opensAtTheSmallestSizeFirst() const;
+
     static constexpr int scaleSaveDelayMs = 600;
+    static constexpr int openingSizeCheckMs = 20;
     static constexpr int uiBeatIntervalMs = 500;
 
     core::ProcessorBase& processor;
@@ -192,6 +198,8 @@ public:
     bool constructing = false;
     UiBeatTimer uiBeatTimer;
     DebounceTimer scaleSaveTimer;
+    DebounceTimer openingSizeTimer;
+    float pendingScale = 0.0f; // the scale to take once on the screen, while opened at the smallest
     Group content;
     Group body;
     Scrim scrim;

@@ -2,10 +2,7 @@
 
 #include "core/PlainValue.h"
 #include "core/ProcessorBase.h"
-#include "dsp/Ballistics.h"
-#include "dsp/BypassFader.h"
-#include "dsp/LevelMeterState.h"
-#include "dsp/StateVariableFilter.h"
+#include "dsp/DeEsserPath.h"
 
 #include <array>
 #include <atomic>
@@ -35,25 +32,25 @@ public:
     /** The corner the crossover uses for hz at a sample rate: hz clamped to 5 Hz ... 0.49 x the rate. */
     static float splitCornerFor (float hz, double sampleRate) noexcept;
 
-    // The constants of the de-esser.
-    static constexpr float splitQ = 0.70710677f;
-    static constexpr float detectorAttackMs = 0.5f;
-    static constexpr float detectorReleaseMs = 60.0f;
-    static constexpr float smootherAttackMs = 0.5f;
-    static constexpr float smootherReleaseMs = 60.0f;
-    static constexpr float fixedRatio = 10.0f;
-    static constexpr float fixedKneeDb = 2.0f;
-    static constexpr float levelFloorDb = -120.0f;
-    static constexpr float gainFloorDb = -100.0f;
-    static constexpr double rampSeconds = 0.03;
-    /** Input beyond this (+200 dBFS; no audio comes near it) is limited to it for the filters,
-        far below where their arithmetic could overflow, and treated like a NaN: the states start
-        again from 0 after the chunk that held it. */
-    static constexpr float inputLimitAmplitude = 1.0e10f;
+    // The constants of the de-esser (dsp::DeEsserPath holds them).
+    static constexpr float splitQ = dsp::DeEsserPath::splitQ;
+    static constexpr float detectorAttackMs = dsp::DeEsserPath::detectorAttackMs;
+    static constexpr float detectorReleaseMs = dsp::DeEsserPath::detectorReleaseMs;
+    static constexpr float smootherAttackMs = dsp::DeEsserPath::smootherAttackMs;
+    static constexpr float smootherReleaseMs = dsp::DeEsserPath::smootherReleaseMs;
+    static constexpr float fixedRatio = dsp::DeEsserPath::fixedRatio;
+    static constexpr float fixedKneeDb = dsp::DeEsserPath::fixedKneeDb;
+    static constexpr float levelFloorDb = dsp::DeEsserPath::levelFloorDb;
+    static constexpr float gainFloorDb = dsp::DeEsserPath::gainFloorDb;
+    static constexpr double rampSeconds = dsp::DeEsserPath::rampSeconds;
+    static constexpr float inputLimitAmplitude = dsp::DeEsserPath::inputLimitAmplitude;
+
+    /** The per-sample work; the members below name its blocks. */
+    dsp::DeEsserPath signalPath;
 
     // Meter hand-over to the editor: raised/lowered here, taken by the editor with exchange (0).
-    dsp::LevelMeterState inputMeter;
-    dsp::LevelMeterState outputMeter;
+    dsp::LevelMeterState& inputMeter = signalPath.inputMeter;
+    dsp::LevelMeterState& outputMeter = signalPath.outputMeter;
     /** Deepest smoothed gain (dB, <= 0) since each consumer's last reset; one element per reader. */
     std::atomic<float> gainReductionDb[2] = { 0.0f, 0.0f };
 
@@ -62,25 +59,19 @@ private:
 
     core::PlainValue rawValue (const char* id);
 
-    template <bool stereo>
-    float runSignalPath (float* left, float* right, int numSamples, float rangeDb) noexcept;
-
 public:
     // Audio-thread state; set up by prepareDsp, read elsewhere only when audio is stopped.
     /** Filters 0, 1: low-pass cascade; 2, 3: high-pass cascade. */
-    std::array<dsp::StateVariableFilter, 4> crossover;
-    dsp::Ballistics detector;
+    std::array<dsp::StateVariableFilter, 4>& crossover = signalPath.crossover;
+    dsp::Ballistics& detector = signalPath.detector;
     float thresholdDb = -30.0f;
     float ratio = fixedRatio;
     float kneeDb = fixedKneeDb;
-    dsp::Ballistics gainSmoother;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> listenRamp;
-    dsp::BypassFader bypassFader;
+    dsp::Ballistics& gainSmoother = signalPath.gainSmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& listenRamp = signalPath.listenRamp;
+    dsp::BypassFader& bypassFader = signalPath.bypassFader;
 
 private:
-    /** The corner the crossover's coefficients were last computed for (skip recomputing it). */
-    float appliedSplitHz = -1.0f;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace tamo::plugins::hushwell

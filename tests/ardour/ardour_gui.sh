@@ -22,7 +22,9 @@
 # Usage (on a display, see tests/chrome/run_with_display.sh):
 #   ardour_gui.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <screenshot folder> [runs]
 # The number of runs may also come as HUSHWELL_ARDOUR_GUI_RUNS (default 1); with
-# HUSHWELL_ARDOUR_GUI_TYPING_ONLY set a run ends after the typing, with
+# HUSHWELL_ARDOUR_GUI_TYPING_ONLY set a run ends after the typing, with HUSHWELL_ARDOUR_GUI_SIZES set
+# a run opens each plug-in's window at a saved 150 %, picks the settings menu's 100 %, 200 % and
+# 100 % there and checks that the window takes each size (then quits), with
 # HUSHWELL_ARDOUR_GUI_WITHOUT_PLUGIN set the session holds no Hushwell and only the sequence runs,
 # with HUSHWELL_ARDOUR_GDB set Ardour runs under gdb, which writes every thread's stack into the
 # kept log on a crash. A crash otherwise leaves a core, whose stacks are kept beside the log.
@@ -298,6 +300,68 @@ typing_in_panels() {
     alive "typing into the chips"
 }
 
+# "width height" of a window.
+size_of_window() { xwininfo -id "$1" | awk '/^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w, h }'; }
+# Picks a size in the settings menu of the plug-in's view at x, y, now at the scale $1 (at 100 % the
+# button is centred at 524, 25 of the view; the items at x 560, y 227 (100 %), 249, 271, 293 (200 %)),
+# and checks that the window has changed by the view's change, from $3 by $4 pixels.
+pick_size() {
+    from="$1"; to="$2"; before_w="$3"; before_h="$4"
+    item_y=227; [ "$to" = 2 ] && item_y=293
+    from_pc=$(awk -v s="$from" 'BEGIN { print s * 100 }'); to_pc=$(awk -v s="$to" 'BEGIN { print s * 100 }')
+    want_w=$(awk -v w="$before_w" -v a="$from" -v b="$to" 'BEGIN { printf "%d", w + 560 * (b - a) }')
+    want_h=$(awk -v h="$before_h" -v a="$from" -v b="$to" 'BEGIN { printf "%d", h + 480 * (b - a) }')
+    # Now and then (seen at 100 % and 200 %, in either format) the click on the settings button
+    # opens no menu and the item's click lands on the panel: the size is then picked once more, and
+    # that is said.
+    for attempt in 1 2; do
+        click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 524 * s }'))) $((y + $(awk -v s="$from" 'BEGIN { printf "%d", 25 * s }')))
+        sleep 1
+        shot "ardour-sizes-$format-$from_pc-menu"
+        click $((x + $(awk -v s="$from" 'BEGIN { printf "%d", 560 * s }'))) \
+            $((y + $(awk -v s="$from" -v i="$item_y" 'BEGIN { printf "%d", i * s + 2 }')))
+        sleep 2
+        shot "ardour-sizes-$format-$from_pc-to-$to_pc"
+        set -- $(size_of_window "$opened")
+        [ "$1" -eq "$want_w" ] && [ "$2" -eq "$want_h" ] && break
+        [ "$attempt" -eq 1 ] && echo "note: the $format's window at $from_pc % is still $1x$2 after picking $to_pc %: picking it again"
+    done
+    if [ "$1" -eq "$want_w" ] && [ "$2" -eq "$want_h" ]; then
+        echo "ok: the $format's window at $from_pc % (${before_w}x$before_h) takes $to_pc % ($1x$2)"
+    else
+        echo "FAIL: the $format's window at $from_pc % (${before_w}x$before_h) is $1x$2 at $to_pc %, not ${want_w}x$want_h"
+        typing_failures=$((typing_failures + 1))
+    fi
+    width=$1; height=$2
+}
+# Each plug-in's window opened at a saved 150 % (the size saved for the user), then the settings
+# menu's 100 %, 200 % and 100 % again, picked with the pointer: the window changes by the view's
+# change each time (280 by 240 pixels from 150 % to 100 %).
+sizes_in_windows() {
+    osc /access_action Common/show-mixer
+    sleep 2
+    for format in LV2 VST3; do
+        entry="$lv2_entry"
+        [ "$format" = VST3 ] && entry="$vst3_entry"
+        # The size is saved per user: the first window's 100 % came after the start.
+        printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
+        xdotool mousemove $entry click --repeat 2 --delay 80 1
+        opened="$(window "Hushwell .*\\[$format\\]" 20)" || { alive "opening the $format's window"; return 1; }
+        xdotool windowmove "$opened" 20 20
+        sleep 1.5
+        shot "ardour-sizes-$format-150"
+        set -- $(size_of_window "$opened"); width=$1; height=$2
+        set -- $(corner "$opened"); x=$1; y=$(($2 + 34))
+        pick_size 1.5 1 "$width" "$height"
+        pick_size 1 2 "$width" "$height"
+        pick_size 2 1 "$width" "$height"
+        alive "choosing sizes in the $format's window" || return 1
+        # Out of the way of the mixer strip's entries.
+        xdotool windowmove "$opened" 700 660
+        sleep 0.5
+    done
+}
+
 # Export, both deactivated, export again, both reactivated, save, quit; reopen, quit.
 user_sequence() {
     export_session export-1 || { alive "the first export" && outcome="hang: the first export"; return; }
@@ -367,8 +431,18 @@ EOF
     sed -i 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1"/>|' "$session/t.ardour"
 
     outcome=""; failures_before=$typing_failures
+    if [ -n "${HUSHWELL_ARDOUR_GUI_SIZES:-}" ]; then
+        mkdir -p "$APPDATA/Tamo Audio/Hushwell"
+        printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
+    fi
     if ! start_ardour; then
         outcome="hang: Ardour's window did not come"
+    elif [ -n "${HUSHWELL_ARDOUR_GUI_SIZES:-}" ]; then
+        if ! sizes_in_windows; then
+            [ -n "$outcome" ] || outcome="hang: a plug-in window did not open"
+        else
+            quit_ardour || outcome="crash or hang: quitting ended with status $?"
+        fi
     elif [ "$formats" = none ]; then
         user_sequence
     elif ! typing_in_panels; then
@@ -394,6 +468,6 @@ EOF
 done
 
 printf '%s' "$summary"
-echo "$runs runs: $crashes crashes, $hangs hangs, $typing_failures failed typing checks"
+echo "$runs runs: $crashes crashes, $hangs hangs, $typing_failures failed typing or size checks"
 [ "$crashes" -eq 0 ] && [ "$hangs" -eq 0 ] && [ "$typing_failures" -eq 0 ] || exit 1
 echo "all passed"

@@ -47,11 +47,31 @@ TEST (ParameterFactory, TypedHertzTextsToValues)
         { "abc", 0.0f },     { "12k", 12000.0f }, { " 12 k ", 12000.0f }, { "12m", 12.0f },   { "-5", -5.0f },
     };
     for (const auto& [text, value] : cases)
-        EXPECT_FLOAT_EQ (ParameterFactory::textToHz (text, 2000.0f, {}), value) << text;
+        EXPECT_FLOAT_EQ (ParameterFactory::textToHz (text, 2000.0f, 12000.0f, {}), value) << text;
 
     // Through the parameter, the framework clamps and snaps the typed value.
     EXPECT_FLOAT_EQ (freq->convertFrom0to1 (host (*freq).getValueForText ("abc")), 2000.0f);
     EXPECT_FLOAT_EQ (freq->convertFrom0to1 (host (*freq).getValueForText ("7,5k")), 7500.0f);
+}
+
+// The range is shown in kHz, so a bare number that only the kHz reading puts inside it is read in
+// kHz; a number the range holds in Hz, or one that names its unit, keeps its reading.
+TEST (ParameterFactory, BareNumbersReadInTheUnitTheRangeIsShownIn)
+{
+    auto freq = splitFrequency();
+    const std::pair<const char*, float> cases[] = {
+        { "8.5", 8500.0f },  { "8,5", 8500.0f },    { " 2 ", 2000.0f },    { "12", 12000.0f },
+        { "8.5k", 8500.0f }, { "7500", 7500.0f },   { "7.5k", 7500.0f },   { "7,5 kHz", 7500.0f },
+        { "8 K", 8000.0f },  { "3000Hz", 3000.0f }, { "abc", 2000.0f },    { "8.5 Hz", 2000.0f },
+        { "1.5", 2000.0f },  { "12.5", 2000.0f },   { "1999", 2000.0f },   { "0", 2000.0f },
+        { "-5", 2000.0f },   { "12000", 12000.0f }, { "20000", 12000.0f },
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_FLOAT_EQ (freq->convertFrom0to1 (host (*freq).getValueForText (text)), value) << text;
+
+    // A range that reaches below 1 kHz holds small numbers in Hz; only those below it read in kHz.
+    EXPECT_FLOAT_EQ (ParameterFactory::textToHz ("50", 20.0f, 20000.0f, {}), 50.0f);
+    EXPECT_FLOAT_EQ (ParameterFactory::textToHz ("8", 20.0f, 20000.0f, {}), 8000.0f);
 }
 
 TEST (ParameterFactory, MinimumTextShowsAndReadsBackAsTheMinimum)
@@ -60,8 +80,8 @@ TEST (ParameterFactory, MinimumTextShowsAndReadsBackAsTheMinimum)
     EXPECT_EQ (ParameterFactory::hzToText (2000.0f, 2000.0f, "Off"), "Off");
     EXPECT_EQ (ParameterFactory::hzToText (2000.05f, 2000.0f, "Off"), "Off");
     EXPECT_EQ (ParameterFactory::hzToText (2000.2f, 2000.0f, "Off"), "2.0 kHz");
-    EXPECT_FLOAT_EQ (ParameterFactory::textToHz ("Off", 2000.0f, "Off"), 2000.0f);
-    EXPECT_FLOAT_EQ (ParameterFactory::textToHz ("off", 2000.0f, "Off"), 0.0f);
+    EXPECT_FLOAT_EQ (ParameterFactory::textToHz ("Off", 2000.0f, 12000.0f, "Off"), 2000.0f);
+    EXPECT_FLOAT_EQ (ParameterFactory::textToHz ("off", 2000.0f, 12000.0f, "Off"), 0.0f);
     EXPECT_EQ (host (*freq).getText (0.0f, 32), "Off");
 }
 

@@ -1,5 +1,7 @@
 #include "BrokenAudioCorpus.h"
 
+#include "ChunkBytes.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -10,63 +12,6 @@ namespace tamo::test
 {
 namespace
 {
-/** Bytes in either byte order. */
-struct Bytes
-{
-    bool little = true;
-    std::vector<std::uint8_t> data;
-
-    Bytes& id (const char* fourCharacters)
-    {
-        data.insert (data.end(), fourCharacters, fourCharacters + 4);
-        return *this;
-    }
-    Bytes& u8 (std::uint8_t v)
-    {
-        data.push_back (v);
-        return *this;
-    }
-    Bytes& u16 (std::uint32_t v)
-    {
-        return little ? u8 (v & 0xff).u8 ((v >> 8) & 0xff) : u8 ((v >> 8) & 0xff).u8 (v & 0xff);
-    }
-    Bytes& u32 (std::uint32_t v) { return little ? u16 (v & 0xffff).u16 (v >> 16) : u16 (v >> 16).u16 (v & 0xffff); }
-    Bytes& u64 (std::uint64_t v)
-    {
-        return little ? u32 ((std::uint32_t) v).u32 ((std::uint32_t) (v >> 32))
-                      : u32 ((std::uint32_t) (v >> 32)).u32 ((std::uint32_t) v);
-    }
-    Bytes& append (const Bytes& other)
-    {
-        data.insert (data.end(), other.data.begin(), other.data.end());
-        return *this;
-    }
-    Bytes& fill (size_t count, std::uint8_t value = 0)
-    {
-        data.insert (data.end(), count, value);
-        return *this;
-    }
-    /** A chunk: id, size as given (may lie), then the body. */
-    Bytes& chunk (const char* chunkId, std::uint32_t declaredSize, const Bytes& body)
-    {
-        return id (chunkId).u32 (declaredSize).append (body);
-    }
-    Bytes& chunk (const char* chunkId, const Bytes& body)
-    {
-        return chunk (chunkId, (std::uint32_t) body.data.size(), body);
-    }
-
-    juce::MemoryBlock block() const { return { data.data(), data.size() }; }
-};
-
-Bytes little() { return {}; }
-Bytes big()
-{
-    Bytes b;
-    b.little = false;
-    return b;
-}
-
 /** Quiet 16-bit stereo samples: 0.1 s at 8 kHz. */
 Bytes someSamples (bool littleEndian, size_t frames = 800)
 {
@@ -338,6 +283,95 @@ std::vector<BrokenAudioFile> makeBrokenAudioCorpus()
         addBytes ("au-huge-offset.au", big().id (".snd").u32 (0xfffffff0).u32 (1600).u32 (3).u32 (8000).u32 (2));
     }
     addBytes ("text.flac", little().id ("this").id (" is ").id ("text"));
+
+    // Metadata: every file holds all of its 800 frames, whatever its chunks say.
+    const auto addMetadata = [&corpus] (const char* name, const Bytes& bytes) {
+        corpus.push_back ({ name, bytes.block(), true, 800 });
+    };
+    const auto wavWith = [] (const Bytes& chunks, const Bytes& after = {})
+    {
+        return riff (
+            little().chunk ("fmt ", fmtBody ({})).append (chunks).chunk ("data", someSamples (true)).append (after));
+    };
+    const auto cuePoint = [] (Bytes& b, std::uint32_t id, std::uint32_t frame)
+    { b.u32 (id).u32 (frame).id ("data").u32 (0).u32 (0).u32 (frame); };
+    const auto label = [] (std::uint32_t id, const std::string& name) { return little().u32 (id).text (name).u8 (0); };
+    addMetadata (
+        "info-latin-1-after-ascii.wav",
+        wavWith (little().paddedChunk ("LIST", little()
+                                                   .id ("INFO")
+                                                   .paddedChunk ("INAM", little().text ("Episode 12").u8 (0))
+                                                   .paddedChunk ("IART", little().text ("Jos\xe9 M\xfcller").u8 (0)))));
+    addMetadata ("info-control-characters.wav",
+                 wavWith (little().paddedChunk (
+                     "LIST", little().id ("INFO").paddedChunk ("ICMT", little().text ("\x01\x02\x1b[2J").u8 (0)))));
+    {
+        auto one = little().u32 (1000);
+        cuePoint (one, 1, 100);
+        addMetadata ("cue-count-1000-for-1.wav", wavWith (little().chunk ("cue ", one)));
+        auto named = little().u32 (1);
+        cuePoint (named, 1, 100);
+        addMetadata (
+            "cue-named-intro.wav",
+            wavWith (little()
+                         .chunk ("cue ", named)
+                         .paddedChunk ("LIST", little().id ("adtl").paddedChunk ("labl", label (1, "Intro")))));
+        auto twice = little().u32 (2);
+        cuePoint (twice, 7, 100);
+        cuePoint (twice, 7, 300);
+        addMetadata ("cue-ids-twice.wav",
+                     wavWith (little()
+                                  .chunk ("cue ", twice)
+                                  .paddedChunk ("LIST", little()
+                                                            .id ("adtl")
+                                                            .paddedChunk ("labl", label (7, "First"))
+                                                            .paddedChunk ("labl", label (7, "Second")))));
+        auto many = little().u32 (150);
+        for (std::uint32_t i = 0; i < 150; ++i)
+            cuePoint (many, i + 1, i);
+        addMetadata ("cue-150-points.wav", wavWith (little().chunk ("cue ", many)));
+        // RF64 keeps its cue points behind the audio, as recorders write them when they stop.
+        auto rf64 = riff (little()
+                              .chunk ("ds64", little().u64 (0).u64 (3200).u64 (0).u32 (0))
+                              .chunk ("fmt ", fmtBody ({}))
+                              .chunk ("data", 0xffffffff, someSamples (true))
+                              .chunk ("cue ", named),
+                          "RF64");
+        addMetadata ("rf64-cue-behind-the-audio.wav", rf64);
+    }
+    {
+        auto bext = little().fill (256, 'd').fill (32, 'o').fill (32, 'r').text ("2026-12-0110:20:30");
+        bext.u32 (0).u32 (0).u16 (0).fill (64).fill (190);
+        bext.text (std::string (4000, 'h'));
+        addMetadata ("bext-version-0-history-4000.wav", wavWith (little().paddedChunk ("bext", bext)));
+        addMetadata ("ixml-odd-length.wav",
+                     wavWith (little().paddedChunk ("iXML", little().text ("<BWFXML>odd</BWFXML>!"))));
+    }
+    {
+        const auto markers = [] (std::uint32_t count, const std::vector<std::string>& names)
+        {
+            auto body = big().u16 (count);
+            std::uint32_t id = 0;
+            for (const auto& name : names)
+            {
+                ++id;
+                body.u16 (id).u32 (id * 100).u8 ((std::uint8_t) name.size()).text (name);
+                if (name.size() % 2 == 0)
+                    body.u8 (0);
+            }
+            return body;
+        };
+        const auto aiffWith = [] (const Bytes& chunks)
+        {
+            return form (
+                "AIFF",
+                big().chunk ("COMM", commBody ({})).append (chunks).chunk ("SSND", ssndBody (someSamples (false))));
+        };
+        addMetadata ("mark-count-65535-for-2.aiff",
+                     aiffWith (big().paddedChunk ("MARK", markers (65535, { "a", "b" }))));
+        addMetadata ("mark-name-255.aiff",
+                     aiffWith (big().paddedChunk ("MARK", markers (1, { std::string (255, 'n') }))));
+    }
     return corpus;
 }
 } // namespace tamo::test

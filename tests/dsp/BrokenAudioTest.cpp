@@ -18,12 +18,14 @@ bool writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
     return bytes.isEmpty() ? file.create().wasOk() : file.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
-bool isFiniteAudio (const juce::File& file)
+/** Whether the file reads (through JUCE, another reader than the renderer's) as finite audio of
+    the given length (any length for -1). */
+bool isFiniteAudio (const juce::File& file, juce::int64 frames = -1)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    if (reader == nullptr || (frames >= 0 && reader->lengthInSamples != frames))
         return false;
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
@@ -57,10 +59,20 @@ TEST (BrokenAudio, EveryFileIsRefusedWithOneLineAndNothingWritten)
         ASSERT_TRUE (result.finished) << "still running after 20 s";
         if (broken.readable)
         {
-            // Odd but unambiguous: rendered, and whatever the bits were, the output is finite.
+            // Odd but unambiguous: rendered, and whatever the bits were, the output is finite; no
+            // writer fails on what the file carries.
             EXPECT_EQ (result.exitCode, 0) << result.output;
-            EXPECT_TRUE (isFiniteAudio (output));
+            EXPECT_TRUE (isFiniteAudio (output, broken.frames));
             output.deleteFile();
+            for (const char* format : { ".aiff", ".flac" })
+            {
+                const auto other = output.withFileExtension (format);
+                const auto otherResult =
+                    tamo::test::render ({ input.getFullPathName(), other.getFullPathName() }, 20000);
+                EXPECT_EQ (otherResult.exitCode, 0) << format << ": " << otherResult.output;
+                EXPECT_TRUE (isFiniteAudio (other, broken.frames)) << format;
+                other.deleteFile();
+            }
         }
         else
         {

@@ -1,12 +1,15 @@
-#include "ProcessorHarness.h"
-#include "ReferenceDeEsser.h"
+#include "TestSignals.h"
+#include "dsp/DeEsserPath.h"
+#include "reference/ReferenceDeEsser.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using tamo::dsp::DeEsserPath;
 using tamo::test::ReferenceDeEsser;
 using Settings = ReferenceDeEsser::Settings;
+using Kernel = DeEsserPath::Kernel;
 
 struct SettingsCase
 {
@@ -36,13 +39,15 @@ enum class Blocks
     varied
 };
 
-void applyToProcessor (juce::AudioProcessor& processor, const Settings& s)
+DeEsserPath::Settings pathSettings (const Settings& s)
 {
-    tamo::test::setPlain (processor, "freq", s.freqHz);
-    tamo::test::setPlain (processor, "threshold", s.thresholdDb);
-    tamo::test::setPlain (processor, "range", s.rangeDb);
-    tamo::test::setPlain (processor, "listen", s.listen ? 1.0f : 0.0f);
-    tamo::test::setPlain (processor, "bypass", s.bypass ? 1.0f : 0.0f);
+    DeEsserPath::Settings settings;
+    settings.splitHz = s.freqHz;
+    settings.thresholdDb = s.thresholdDb;
+    settings.rangeDb = s.rangeDb;
+    settings.listen = s.listen;
+    settings.bypassed = s.bypass;
+    return settings;
 }
 
 struct Deviation
@@ -51,24 +56,24 @@ struct Deviation
     float gainDb = 0.0f;
 };
 
-/** Runs the real processor and the reference side by side over one signal; returns the largest
-    output difference and the largest difference of the per-block deepest gain. */
+/** Runs the path and the reference side by side over one signal, in host blocks cut into
+    sub-blocks of at most 512 as the processor does; returns the largest output difference and the
+    largest difference of the per-block deepest gain. */
 Deviation compare (const juce::AudioBuffer<float>& input, double sampleRate, const SettingsCase& settings,
-                   Blocks blocks, bool rmsDetector = true)
+                   Blocks blocks, Kernel kernel, bool rmsDetector = true)
 {
-    constexpr int announcedBlock = 512;
+    constexpr int subBlockLimit = 512;
     const int channels = input.getNumChannels();
     const int total = input.getNumSamples();
 
-    auto processor = tamo::test::makePreparedProcessor (sampleRate, announcedBlock, channels,
-                                                        [&] (auto& p) { applyToProcessor (p, settings.first); });
-
-    processor->detector.rmsMode = rmsDetector ? 1 : 0;
+    DeEsserPath path;
+    path.useKernel (kernel);
+    path.prepare (sampleRate, subBlockLimit, pathSettings (settings.first));
+    path.detector.rmsMode = rmsDetector ? 1 : 0;
     ReferenceDeEsser reference;
-    reference.prepare (sampleRate, announcedBlock, settings.first, rmsDetector);
+    reference.prepare (sampleRate, subBlockLimit, settings.first, rmsDetector);
 
     juce::AudioBuffer<float> fast (input), exact (input);
-    juce::MidiBuffer midi;
     Deviation deviation;
     juce::Random sizes (3);
     bool switched = false;
@@ -79,22 +84,17 @@ Deviation compare (const juce::AudioBuffer<float>& input, double sampleRate, con
         n = juce::jmin (n, total - start);
 
         if (! switched && start >= total / 2)
-        {
-            applyToProcessor (*processor, settings.second);
             switched = true;
-        }
         const Settings& current = switched ? settings.second : settings.first;
 
-        juce::AudioBuffer<float> hostBlock (fast.getArrayOfWritePointers(), channels, start, n);
-        processor->processBlock (hostBlock, midi);
-        const float fastMin = processor->gainReductionDb[0].exchange (0.0f);
-
-        float exactMin = 0.0f;
-        for (int sub = 0; sub < n; sub += announcedBlock)
+        float fastMin = 0.0f, exactMin = 0.0f;
+        for (int sub = 0; sub < n; sub += subBlockLimit)
         {
-            juce::AudioBuffer<float> subBlock (exact.getArrayOfWritePointers(), channels, start + sub,
-                                               juce::jmin (announcedBlock, n - sub));
-            exactMin = juce::jmin (exactMin, reference.process (subBlock, current));
+            const int length = juce::jmin (subBlockLimit, n - sub);
+            juce::AudioBuffer<float> fastBlock (fast.getArrayOfWritePointers(), channels, start + sub, length);
+            fastMin = juce::jmin (fastMin, path.process (fastBlock, pathSettings (current)));
+            juce::AudioBuffer<float> exactBlock (exact.getArrayOfWritePointers(), channels, start + sub, length);
+            exactMin = juce::jmin (exactMin, reference.process (exactBlock, current));
         }
         deviation.gainDb = juce::jmax (deviation.gainDb, std::abs (fastMin - exactMin));
         start += n;
@@ -130,39 +130,57 @@ juce::AudioBuffer<float> makeSignal (Signal signal, double sampleRate)
     return {};
 }
 
-class FastPathMatchesReference : public ::testing::TestWithParam<std::tuple<double, Signal>>
+/** The largest differences over every case, for the record: without and with a ramp running. */
+Deviation largestSteady, largestWithRamps;
+
+class FastPathMatchesReference : public ::testing::TestWithParam<std::tuple<Kernel, double, Signal>>
 {
+public:
+    static void TearDownTestSuite()
+    {
+        std::printf ("largest difference from the reference: output %.3g, gain %.3g dB; with listen or bypass "
+                     "ramps: output %.3g, gain %.3g dB\n",
+                     (double) largestSteady.output, (double) largestSteady.gainDb, (double) largestWithRamps.output,
+                     (double) largestWithRamps.gainDb);
+    }
 };
 
 TEST_P (FastPathMatchesReference, OutputWithin2e4AndGainWithinHundredthDb)
 {
-    const auto [sampleRate, signal] = GetParam();
+    const auto [kernel, sampleRate, signal] = GetParam();
+    if (! DeEsserPath::canRun (kernel))
+        GTEST_SKIP() << "this processor cannot run the kernel";
     const auto input = makeSignal (signal, sampleRate);
 
     for (const auto& settings : settingsCases)
         for (const auto blocks : { Blocks::single, Blocks::small, Blocks::varied })
         {
             SCOPED_TRACE (juce::String (settings.name) + ", blocks " + juce::String ((int) blocks));
-            const auto deviation = compare (input, sampleRate, settings, blocks);
+            const auto deviation = compare (input, sampleRate, settings, blocks, kernel);
             EXPECT_LE (deviation.output, outputTolerance);
             EXPECT_LE (deviation.gainDb, gainToleranceDb);
+            auto& largest = &settings == &settingsCases[0] ? largestSteady : largestWithRamps;
+            largest.output = juce::jmax (largest.output, deviation.output);
+            largest.gainDb = juce::jmax (largest.gainDb, deviation.gainDb);
         }
 }
 
 TEST (FastPathMatchesReferenceInPeakMode, OutputWithin2e4AndGainWithinHundredthDb)
 {
     const auto input = makeSignal (Signal::noiseBursts, 48000.0);
-    for (const auto& settings : settingsCases)
-    {
-        SCOPED_TRACE (settings.name);
-        const auto deviation = compare (input, 48000.0, settings, Blocks::small, false);
-        EXPECT_LE (deviation.output, outputTolerance);
-        EXPECT_LE (deviation.gainDb, gainToleranceDb);
-    }
+    for (const auto kernel : { Kernel::sse2, Kernel::avx2 })
+        for (const auto& settings : settingsCases)
+        {
+            SCOPED_TRACE (settings.name);
+            const auto deviation = compare (input, 48000.0, settings, Blocks::small, kernel, false);
+            EXPECT_LE (deviation.output, outputTolerance);
+            EXPECT_LE (deviation.gainDb, gainToleranceDb);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndSignals, FastPathMatchesReference,
-                          ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0, 192000.0),
+                          ::testing::Combine (::testing::Values (Kernel::sse2, Kernel::avx2),
+                                              ::testing::Values (44100.0, 48000.0, 96000.0, 192000.0),
                                               ::testing::Values (Signal::silence, Signal::sweep, Signal::noiseBursts,
                                                                  Signal::clipping, Signal::monoNoiseBursts)));
 } // namespace

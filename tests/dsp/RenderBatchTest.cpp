@@ -2,6 +2,7 @@
 // temporary folder, read back through libsndfile.
 #include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
+#include "SoundFileFrames.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 namespace
 {
+using tamo::test::framesIn;
 using tamo::test::refusedWithOneLine;
 using tamo::test::render;
 using tamo::test::runTool;
@@ -43,17 +45,6 @@ bool writeWav (const juce::File& file, int channels, int frames, double sampleRa
 {
     return writeWithSndfile (file, tamo::test::signals::noiseBursts (channels, frames, sampleRate), sampleRate,
                              SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-}
-
-/** Frames in an audio file as libsndfile reads it; -1 when it does not open. */
-juce::int64 framesIn (const juce::File& file)
-{
-    SF_INFO info{};
-    SNDFILE* in = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-    if (in == nullptr)
-        return -1;
-    sf_close (in);
-    return info.frames;
 }
 
 bool sameBytes (const juce::File& a, const juce::File& b)
@@ -366,13 +357,13 @@ TEST_F (RenderBatch, BroadcastExtensionAndCueMarkersSurvive)
     EXPECT_EQ (bext.time_reference_high, 1u);
     const auto history =
         juce::StringArray::fromLines (juce::String (bext.coding_history, bext.coding_history_size).trim());
-    // The recorder's line first; ours after the lines already there (libsndfile adds one of its own
-    // whenever it writes a file).
+    // The recorder's line and the one libsndfile added when this test wrote the input, then ours
+    // alone (not libsndfile's as well).
+    ASSERT_EQ (history.size(), 3) << bext.coding_history;
     EXPECT_EQ (history[0].trim(), "A=PCM,F=48000,W=24,M=stereo,T=field recorder") << bext.coding_history;
-    EXPECT_GT (history.indexOf ("A=PCM,F=48000,W=32,M=stereo,T=hushwell-render "
-                                + tamo::plugins::hushwell::Processor::makeInfo().version
-                                + "; freq=6000Hz threshold=-35.0dB range=12.0dB listen=off bypass=off"),
-               0)
+    EXPECT_EQ (history[2].trim(), "A=PCM,F=48000,W=32,M=stereo,T=hushwell-render "
+                                      + tamo::plugins::hushwell::Processor::makeInfo().version
+                                      + "; freq=6000Hz threshold=-35.0dB range=12.0dB listen=off bypass=off")
         << bext.coding_history;
 
     ASSERT_EQ (cues.cue_count, 2u);

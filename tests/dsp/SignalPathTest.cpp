@@ -1,8 +1,7 @@
 #include "ProcessorHarness.h"
-#include "ReferenceDeEsser.h"
+#include "reference/ReferenceDeEsser.h"
 
 #include "dsp/FastMath.h"
-#include "dsp/GainComputer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +43,16 @@ TEST (GainComputer, SoftKneeTableAtThresholdMinus30)
     {
         SCOPED_TRACE (row.levelDb);
         EXPECT_NEAR (tamo::test::referenceReductionDb (row.levelDb, -30.0f, 10.0f, 2.0f), row.expectedDb, 1.0e-5f);
-        EXPECT_NEAR (tamo::dsp::softKneeReduction (row.levelDb + 30.0f, slope, 2.0f), row.expectedDb, 1.0e-5f);
         const auto lanes =
             tamo::dsp::fastmath::softKneeReduction (tamo::dsp::Float4::broadcast (row.levelDb + 30.0f), slope, 2.0f);
         EXPECT_NEAR (lanes.lane0(), row.expectedDb, 1.0e-5f);
     }
 
     // The range limits the -18 dB of a -10 dB level to -12 dB; a hard knee has no curve.
-    EXPECT_FLOAT_EQ (std::max (-12.0f, tamo::dsp::softKneeReduction (20.0f, slope, 2.0f)), -12.0f);
-    EXPECT_FLOAT_EQ (tamo::dsp::softKneeReduction (0.5f, slope, 0.0f), -0.45f);
-    EXPECT_FLOAT_EQ (tamo::dsp::fastmath::softKneeReduction (tamo::dsp::Float4::broadcast (0.5f), slope, 0.0f).lane0(),
-                     -0.45f);
+    const auto reduction = [slope] (float overDb, float kneeDb)
+    { return tamo::dsp::fastmath::softKneeReduction (tamo::dsp::Float4::broadcast (overDb), slope, kneeDb).lane0(); };
+    EXPECT_FLOAT_EQ (std::max (-12.0f, reduction (20.0f, 2.0f)), -12.0f);
+    EXPECT_FLOAT_EQ (reduction (0.5f, 0.0f), -0.45f);
 }
 
 TEST (GainComputer, RangeZeroNeverReducesAndRangeLimitsTheDepth)

@@ -308,6 +308,13 @@ TEST_F (ValueChipTest, TypedValuesInSkinMode)
     typeInto (freqChip, "3500", juce::KeyPress::returnKey);
     EXPECT_NEAR (plain ("freq"), 3500.0f, 0.05f);
 
+    // What the chip shows, without its unit, is read in that unit.
+    typeInto (freqChip, "8.5", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 8500.0f, 0.05f);
+
+    typeInto (freqChip, "6", juce::KeyPress::returnKey);
+    EXPECT_NEAR (plain ("freq"), 6000.0f, 0.05f);
+
     typeInto (thresholdChip, minusSign + "12", juce::KeyPress::returnKey);
     EXPECT_NEAR (plain ("threshold"), -12.0f, 0.001f);
 

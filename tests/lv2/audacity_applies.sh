@@ -19,9 +19,12 @@ skip() {
 }
 if [ -z "${HUSHWELL_OUTER_TMP:-}" ]; then
     [ "$(id -u)" -eq 0 ] || skip "not root, so no mount namespace with a private /tmp for Audacity's scripting pipe"
-    outer="$(dirname "$shot")/audacity-outer-tmp"
-    case "$outer" in /tmp/*) skip "the build folder lies under /tmp, which the private /tmp would hide" ;; esac
-    mkdir -p "$outer"
+    # Where the machine's /tmp stays reachable inside; not under /tmp itself, which the private
+    # one hides (a build folder under /tmp is carried in below).
+    case "$(dirname "$shot")" in
+        /tmp/*) outer="$(mktemp -d /var/tmp/hushwell-audacity-outer-tmp.XXXXXX)" || skip "no folder for the outer /tmp" ;;
+        *) outer="$(dirname "$shot")/audacity-outer-tmp" && mkdir -p "$outer" ;;
+    esac
     unshare -m true 2>/dev/null || skip "unshare -m fails here (no CAP_SYS_ADMIN?): no private /tmp"
     HUSHWELL_OUTER_TMP="$outer" unshare -m --propagation private sh "$0" "$@"
     status=$?
@@ -35,6 +38,16 @@ carry() {
 }
 [ -d "$HUSHWELL_OUTER_TMP/.X11-unix" ] && carry /tmp/.X11-unix
 [ -n "${XAUTHORITY:-}" ] && carry "$(dirname "$XAUTHORITY")"
+# A build or source folder under /tmp comes along as its top folder there; nothing else of /tmp
+# does, so the pipes of the user's own Audacity stay out of sight.
+for path in "$bundle" "$compare" "$renderer" "$demo" "$(dirname "$shot")" "$0"; do
+    case "$path" in
+        /tmp/*)
+            top="/tmp/$(printf '%s' "${path#/tmp/}" | cut -d/ -f1)"
+            mountpoint -q "$top" || carry "$top"
+            ;;
+    esac
+done
 echo "ok: a private /tmp (mount namespace): Audacity's scripting pipe is the test's alone"
 
 work="$(mktemp -d)"

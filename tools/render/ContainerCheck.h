@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace tamo::tools
 {
 /** libsndfile quietly shortens a WAV or AIFF whose header promises more audio than the file holds;
@@ -14,4 +17,35 @@ juce::String findTruncation (juce::InputStream& input);
 /** The sample rate a WAV (RIFF, RIFX, RF64) or AIFF/AIFC header declares, also one that libsndfile
     refuses to open (such as 0); -1 for other files or when the header holds none. */
 double findDeclaredSampleRate (juce::InputStream& input);
+
+/** Bytes of a header that libsndfile is to be shown differently, and why. */
+struct CountRepair
+{
+    std::int64_t offset = 0;
+    std::vector<char> bytes;
+    juce::String note;
+};
+
+/** A cue chunk (WAV, RIFX, RF64) or MARK chunk (AIFF/AIFC) whose count promises more points than
+    the chunk holds makes libsndfile read past it: the audio then starts in the wrong place and its
+    first bytes become cue points. The repair is the count the chunk holds. Reads only headers and
+    chunks of at most 4 MiB, a bounded number of them. */
+std::vector<CountRepair> findCountRepairs (juce::InputStream& input);
+
+/** Bytes of a file, from start on. */
+struct FileSpan
+{
+    std::int64_t start = 0, length = 0;
+};
+
+/** What libsndfile is to read of a file, where it cannot read all of it; the renderer reads the
+    chunks left out itself. Empty: the whole file.
+    - RF64: the header, and the ds64, fmt and data chunks one after the other. libsndfile's RF64
+      reader ignores the pad byte after a chunk of odd size and stops at a small chunk it does not
+      know, such as fact.
+    - RIFF WAV: all but the LIST chunks (INFO, adtl): libsndfile refuses to open a file whose
+      LIST/adtl holds a few thousand labels.
+    - AIFF/AIFC: all but the text chunks (NAME, AUTH, (c), ANNO, COMT): libsndfile refuses to open
+      a file with one of more than 8189 bytes. */
+std::vector<FileSpan> libsndfileView (juce::InputStream& input);
 } // namespace tamo::tools

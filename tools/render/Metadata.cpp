@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,11 @@ constexpr int maxCodingHistory = 15 * 1024;
 using BroadcastInfo = SF_BROADCAST_INFO_VAR (maxCodingHistory);
 using CartInfo = SF_CART_INFO_VAR (16 * 1024);
 
-/** What libsndfile writes into each of our output containers. */
+/** What each of our output containers holds. */
 struct Capacity
 {
     bool bext = false, cart = false, cues = false, instrument = false;
-    bool riffChunks = false;  // chunks of our own: cue names (LIST/adtl), iXML, axml
-    std::vector<int> strings; // SF_STR_* it keeps
+    bool riffChunks = false; // a WAV's iXML, axml and _PMX
 };
 
 Capacity capacityOf (int format)
@@ -38,20 +39,8 @@ Capacity capacityOf (int format)
     switch (format & SF_FORMAT_TYPEMASK)
     {
         case SF_FORMAT_WAV:
-        case SF_FORMAT_WAVEX:
-            holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true;
-            // LIST/INFO has no licence field.
-            holds.strings = { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE,    SF_STR_ARTIST, SF_STR_COMMENT,
-                              SF_STR_DATE,  SF_STR_ALBUM,     SF_STR_TRACKNUMBER, SF_STR_GENRE };
-            break;
-        case SF_FORMAT_AIFF:
-            holds.cues = holds.instrument = true; // markers with their names; INST
-            holds.strings = { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE, SF_STR_ARTIST, SF_STR_COMMENT };
-            break;
-        case SF_FORMAT_FLAC:
-            holds.strings = { SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE, SF_STR_ARTIST,      SF_STR_COMMENT,
-                              SF_STR_DATE,  SF_STR_ALBUM,     SF_STR_LICENSE,  SF_STR_TRACKNUMBER, SF_STR_GENRE };
-            break;
+        case SF_FORMAT_WAVEX: holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true; break;
+        case SF_FORMAT_AIFF: holds.cues = true; break; // markers (MARK); libsndfile writes no INST
         default: break;
     }
     return holds;
@@ -85,6 +74,48 @@ const char* stringName (int type)
     }
 }
 
+/** The LIST/INFO ids libsndfile has a string type for. */
+constexpr std::pair<const char*, int> infoTypes[] = {
+    { "INAM", SF_STR_TITLE },  { "ICOP", SF_STR_COPYRIGHT },   { "ISFT", SF_STR_SOFTWARE },
+    { "IART", SF_STR_ARTIST }, { "ICMT", SF_STR_COMMENT },     { "ICRD", SF_STR_DATE },
+    { "IPRD", SF_STR_ALBUM },  { "ITRK", SF_STR_TRACKNUMBER }, { "IGNR", SF_STR_GENRE },
+};
+
+/** AIFF's text chunks. */
+constexpr std::pair<const char*, int> aiffTextChunks[] = {
+    { "NAME", SF_STR_TITLE }, { "AUTH", SF_STR_ARTIST }, { "(c) ", SF_STR_COPYRIGHT }, { "ANNO", SF_STR_COMMENT }
+};
+
+/** A text tag: its LIST/INFO id (empty when INFO has none for it), its libsndfile string type (0
+    when libsndfile has none) and its bytes. */
+struct TextTag
+{
+    std::string id;
+    int type = 0;
+    std::string text;
+};
+
+int typeOfInfo (const std::string& id)
+{
+    for (const auto& [infoId, type] : infoTypes)
+        if (id == infoId)
+            return type;
+    return 0;
+}
+
+std::string infoIdOf (int type)
+{
+    for (const auto& [infoId, infoType] : infoTypes)
+        if (type == infoType)
+            return infoId;
+    return {};
+}
+
+juce::String tagName (const TextTag& tag)
+{
+    return tag.type != 0 ? juce::String (stringName (tag.type)) : juce::String (tag.id);
+}
+
 int formatOf (SNDFILE* file)
 {
     SF_INFO info{};
@@ -92,35 +123,69 @@ int formatOf (SNDFILE* file)
     return info.format;
 }
 
-/** The bext history with our line appended; false when there is no room left for it. */
-bool appendCodingHistory (BroadcastInfo& bext, const juce::String& line)
+constexpr std::uint32_t largestCarriedChunk = 4 * 1024 * 1024;
+constexpr std::uint64_t mostCarriedBytes = 16 * largestCarriedChunk; // of all chunks of a file together
+constexpr size_t bextFixedSize = 602;                                // the fields before the coding history
+constexpr size_t aiffMostMarkers = 32767;                            // a marker's id is a positive 16-bit number
+constexpr size_t aiffLongestName = 255;                              // a Pascal string
+constexpr size_t aiffLongestText = 8188; // libsndfile refuses to open an AIFF with a longer text chunk
+
+std::uint32_t littleEndian32 (const char* b)
 {
-    auto size = (size_t) juce::jmin ((int) bext.coding_history_size, maxCodingHistory);
-    size = strnlen (bext.coding_history, size);
-    std::string history (bext.coding_history, size);
-    if (! history.empty() && history.back() != '\n')
-        history += "\r\n";
-    history += line.toStdString();
-    if (history.size() > (size_t) maxCodingHistory - 1)
-        return false;
-    std::memcpy (bext.coding_history, history.data(), history.size());
-    bext.coding_history[history.size()] = '\0';
-    bext.coding_history_size = (uint32_t) history.size();
-    return true;
+    const auto* u = reinterpret_cast<const unsigned char*> (b);
+    return (std::uint32_t) u[0] | (std::uint32_t) u[1] << 8 | (std::uint32_t) u[2] << 16 | (std::uint32_t) u[3] << 24;
 }
 
-/** What libsndfile does not read from a WAV: the names of its cue points (LIST/adtl "labl"
-    chunks) and the XML chunks other tools keep their data in. */
-struct WaveExtras
+std::uint32_t bigEndian (const char* b, int bytes)
 {
-    std::map<int32_t, std::string> cueLabels;                         // cue id -> name
-    std::vector<std::pair<std::string, std::vector<char>>> xmlChunks; // id, bytes
-    juce::StringArray otherChunks; // what neither libsndfile nor this file carries over
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | (unsigned char) b[i];
+    return value;
+}
+
+void appendLittleEndian32 (std::vector<char>& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back ((char) ((value >> shift) & 0xff));
+}
+
+void appendBigEndian (std::vector<char>& bytes, std::uint32_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        bytes.push_back ((char) ((value >> (8 * i)) & 0xff));
+}
+
+using Chunk = std::pair<std::string, std::vector<char>>; // id, payload
+
+/** A cue point (WAV) or marker (AIFF), with what a WAV's LIST/adtl says about it. */
+struct Cue
+{
+    std::uint32_t id = 0;
+    std::uint32_t frame = 0;
+    std::string name;
+    std::vector<Chunk> notes; // "ltxt" and "note" payloads after their cue id
 };
 
-// Chunks that are the audio's own description, padding, or carried over by libsndfile or above.
+/** The metadata of the input that the renderer reads itself, from a WAV's or AIFF's chunks. */
+struct InputMetadata
+{
+    bool read = false; // a RIFF, RF64 or AIFF file whose chunks were walked
+    std::optional<std::vector<char>> bext, cart;
+    std::optional<std::vector<Cue>> cues;
+    std::vector<Chunk> xmlChunks;
+    // A WAV's LIST/INFO (libsndfile drops tags beyond about 2 KB) or an AIFF's text chunks (it
+    // refuses those beyond 8189 bytes, and is not shown them).
+    std::optional<std::vector<TextTag>> text;
+    juce::StringArray otherChunks; // what neither libsndfile nor this file carries over
+    juce::StringArray tooLarge;    // carried, but not at this size
+    int namesWithoutCue = 0;
+};
+
+// Chunks that are the audio's own description, padding, or carried over by libsndfile or below.
 constexpr const char* understoodChunks[] = { "fmt ", "data", "fact", "PEAK", "bext", "cart", "cue ", "smpl", "inst",
                                              "ds64", "JUNK", "junk", "PAD ", "FLLR", "filr", "iXML", "axml", "_PMX" };
+constexpr const char* carriedXmlChunks[] = { "iXML", "axml", "_PMX" };
 
 bool isPrintableId (const char* id)
 {
@@ -132,53 +197,79 @@ bool isOneOf (const char* id, const char* const* begin, const char* const* end)
     return std::any_of (begin, end, [id] (const char* known) { return std::memcmp (id, known, 4) == 0; });
 }
 
-constexpr const char* carriedXmlChunks[] = { "iXML", "axml", "_PMX" };
-constexpr std::uint32_t largestCarriedChunk = 4 * 1024 * 1024;
-
-std::uint32_t littleEndian32 (const char* b)
+juce::String sizeText (std::uint64_t bytes)
 {
-    const auto* u = reinterpret_cast<const unsigned char*> (b);
-    return (std::uint32_t) u[0] | (std::uint32_t) u[1] << 8 | (std::uint32_t) u[2] << 16 | (std::uint32_t) u[3] << 24;
+    return bytes >= 1024 * 1024 ? juce::String ((double) bytes / (1024.0 * 1024.0), 1) + " MiB"
+                                : juce::String ((juce::int64) bytes) + " bytes";
 }
 
-void appendLittleEndian32 (std::vector<char>& bytes, std::uint32_t value)
+std::vector<Cue> readCueChunk (const std::vector<char>& chunk)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back ((char) ((value >> shift) & 0xff));
+    // A count, then 24 bytes a point: id, position, chunk id, chunk start, block start, sample offset.
+    std::vector<Cue> cues;
+    const auto holds = (chunk.size() - 4) / 24;
+    const auto count = juce::jmin ((size_t) littleEndian32 (chunk.data()), holds); // a count may lie
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char* point = chunk.data() + 4 + 24 * i;
+        cues.push_back ({ littleEndian32 (point), littleEndian32 (point + 20), {}, {} });
+    }
+    return cues;
 }
 
-void readLabels (const std::vector<char>& list, WaveExtras& extras)
+/** The sub-chunks of a LIST, in their order: for "adtl", "labl" and "note" (a cue id, then
+    zero-terminated text) and "ltxt" (a cue id, a length and text); for "INFO", the tags. */
+std::vector<std::pair<std::string, std::vector<char>>> readAssociatedData (const std::vector<char>& list)
 {
-    // "adtl", then sub-chunks; a "labl" holds a cue id and a zero-terminated name.
+    std::vector<Chunk> entries;
     for (size_t at = 4; at + 8 <= list.size();)
     {
         const auto size = littleEndian32 (list.data() + at + 4);
         const auto start = at + 8;
         if (size > list.size() - start)
             break;
-        if (std::memcmp (list.data() + at, "labl", 4) == 0 && size >= 4)
-        {
-            const auto id = (int32_t) littleEndian32 (list.data() + start);
-            const auto* text = list.data() + start + 4;
-            extras.cueLabels[id] = std::string (text, strnlen (text, size - 4));
-        }
+        if (size >= 4)
+            entries.emplace_back (std::string (list.data() + at, 4),
+                                  std::vector<char> (list.data() + start, list.data() + start + size));
         at = start + size + (size & 1);
+    }
+    return entries;
+}
+
+/** Gives each adtl entry to its cue point: the k-th entry of a kind for an id to the k-th point
+    with that id, so points that share an id keep their own names. */
+void attachAssociatedData (std::vector<Cue>& cues, const std::vector<Chunk>& entries, InputMetadata& metadata)
+{
+    std::map<std::uint32_t, std::vector<size_t>> byId;
+    for (size_t i = 0; i < cues.size(); ++i)
+        byId[cues[i].id].push_back (i);
+    std::map<std::pair<std::string, std::uint32_t>, size_t> seen;
+    for (const auto& [kind, body] : entries)
+    {
+        if (kind != "labl" && kind != "note" && kind != "ltxt")
+            continue;
+        const auto id = littleEndian32 (body.data());
+        const auto points = byId.find (id);
+        const auto nth = seen[{ kind, id }]++;
+        if (points == byId.end() || nth >= points->second.size())
+        {
+            metadata.namesWithoutCue += kind == "labl" ? 1 : 0;
+            continue;
+        }
+        auto& cue = cues[points->second[nth]];
+        if (kind == "labl")
+            cue.name = std::string (body.data() + 4, strnlen (body.data() + 4, body.size() - 4));
+        else
+            cue.notes.emplace_back (kind, std::vector<char> (body.begin() + 4, body.end()));
     }
 }
 
 /** Walks the chunks of a RIFF or RF64 WAV (a bounded number, each read only when small). */
-WaveExtras readWaveExtras (const juce::File& file)
+void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metadata)
 {
-    WaveExtras extras;
-    juce::FileInputStream in (file);
-    char header[12];
-    if (in.failedToOpen() || in.read (header, 12) != 12
-        || (std::memcmp (header, "RIFF", 4) != 0 && std::memcmp (header, "RF64", 4) != 0)
-        || std::memcmp (header + 8, "WAVE", 4) != 0)
-        return extras;
-    const bool rf64 = std::memcmp (header, "RF64", 4) == 0;
     std::uint64_t rf64DataSize = 0;
-
+    std::vector<Chunk> associatedData;
+    std::uint64_t carriedBytes = 0;
     juce::int64 position = 12;
     for (int count = 0; count < 4096 && position + 8 <= in.getTotalLength(); ++count)
     {
@@ -194,49 +285,388 @@ WaveExtras readWaveExtras (const juce::File& file)
         }
         if (rf64 && std::memcmp (chunk, "data", 4) == 0 && size == 0xffffffffu)
             size = rf64DataSize;
+        if (std::memcmp (chunk, "data", 4) == 0 && (size == 0 || size == 0xffffffffu))
+            break; // a stream or an unfinished recording: audio to the end, no chunks behind it
 
         if (! isPrintableId (chunk)) // not a chunk: whatever follows is no metadata
             break;
-        const bool isList = std::memcmp (chunk, "LIST", 4) == 0;
+        const std::string id (chunk, 4);
+        const bool isList = id == "LIST";
         const bool isXml = isOneOf (chunk, std::begin (carriedXmlChunks), std::end (carriedXmlChunks));
-        if ((isList || isXml) && size >= 4 && size <= largestCarriedChunk)
+        const bool carried = isList || isXml || id == "bext" || id == "cart" || id == "cue ";
+        if (carried && (size > largestCarriedChunk || carriedBytes + size > mostCarriedBytes))
+            metadata.tooLarge.add ("the " + juce::String (id).trimEnd() + " chunk (" + sizeText (size) + ")");
+        else if (carried && size >= 4)
         {
+            carriedBytes += size;
             std::vector<char> bytes ((size_t) size);
             if (in.read (bytes.data(), (int) size) != (int) size)
                 break;
             if (isList && std::memcmp (bytes.data(), "adtl", 4) == 0)
-                readLabels (bytes, extras);
-            else if (isList && std::memcmp (bytes.data(), "INFO", 4) != 0 && isPrintableId (bytes.data()))
-                extras.otherChunks.addIfNotAlreadyThere ("LIST/" + juce::String (bytes.data(), 4));
+            {
+                auto entries = readAssociatedData (bytes);
+                associatedData.insert (associatedData.end(), entries.begin(), entries.end());
+            }
+            else if (isList && std::memcmp (bytes.data(), "INFO", 4) == 0)
+            {
+                if (! metadata.text)
+                    metadata.text.emplace();
+                for (const auto& [tagId, text] : readAssociatedData (bytes))
+                    if (const auto length = strnlen (text.data(), text.size()); length > 0)
+                        metadata.text->push_back ({ tagId, typeOfInfo (tagId), std::string (text.data(), length) });
+            }
+            else if (isList && isPrintableId (bytes.data()))
+                metadata.otherChunks.addIfNotAlreadyThere ("LIST/" + juce::String (bytes.data(), 4));
             else if (isXml)
-                extras.xmlChunks.emplace_back (std::string (chunk, 4), std::move (bytes));
+                metadata.xmlChunks.emplace_back (id, std::move (bytes));
+            else if (id == "bext" && ! metadata.bext)
+                metadata.bext = std::move (bytes);
+            else if (id == "cart" && ! metadata.cart)
+                metadata.cart = std::move (bytes);
+            else if (id == "cue ")
+            {
+                auto cues = readCueChunk (bytes);
+                if (! metadata.cues)
+                    metadata.cues.emplace();
+                metadata.cues->insert (metadata.cues->end(), cues.begin(), cues.end());
+            }
         }
         else if (! isOneOf (chunk, std::begin (understoodChunks), std::end (understoodChunks)) && ! isList)
-            extras.otherChunks.addIfNotAlreadyThere (juce::String (chunk, 4).trimEnd());
+            metadata.otherChunks.addIfNotAlreadyThere (juce::String (chunk, 4).trimEnd());
         position += 8 + (juce::int64) size + (juce::int64) (size & 1);
     }
-    return extras;
+    if (metadata.cues)
+        attachAssociatedData (*metadata.cues, associatedData, metadata);
+    else
+        for (const auto& entry : associatedData)
+            metadata.namesWithoutCue += entry.first == "labl" ? 1 : 0;
 }
 
-/** A LIST/adtl chunk with a "labl" for each named cue point. */
-std::vector<char> labelList (const SF_CUES& cues, uint32_t count)
+/** The markers of an AIFF or AIFC file (its MARK chunk, read as far as it holds markers) and its
+    text: NAME, AUTH, (c), ANNO, and the texts of COMT. */
+void readAiffChunks (juce::FileInputStream& in, InputMetadata& metadata)
+{
+    metadata.text.emplace();
+    const auto addText = [&metadata] (int type, std::string text)
+    {
+        text.resize (strnlen (text.data(), text.size()));
+        if (text.empty())
+            return;
+        for (auto& tag : *metadata.text) // several comments become one
+            if (tag.type == type)
+            {
+                tag.text += "\n" + text;
+                return;
+            }
+        metadata.text->push_back ({ infoIdOf (type), type, text });
+    };
+    juce::int64 position = 12;
+    for (int count = 0; count < 4096 && position + 8 <= in.getTotalLength(); ++count)
+    {
+        char chunk[8];
+        if (! in.setPosition (position) || in.read (chunk, 8) != 8 || ! isPrintableId (chunk))
+            break;
+        const auto size = bigEndian (chunk + 4, 4);
+        if (std::memcmp (chunk, "MARK", 4) == 0 && size > largestCarriedChunk)
+            metadata.tooLarge.add ("the MARK chunk (" + sizeText (size) + ")");
+        else if (std::memcmp (chunk, "MARK", 4) == 0 && size >= 2)
+        {
+            std::vector<char> bytes (size);
+            if (in.read (bytes.data(), (int) size) != (int) size)
+                break;
+            // Each marker: id (2 bytes), position (4), a Pascal string padded to an even length.
+            std::vector<Cue> cues;
+            const auto promised = bigEndian (bytes.data(), 2);
+            for (size_t at = 2; cues.size() < promised && at + 7 <= bytes.size();)
+            {
+                const auto length = (size_t) (unsigned char) bytes[at + 6];
+                if (at + 7 + length > bytes.size())
+                    break;
+                cues.push_back ({ bigEndian (bytes.data() + at, 2),
+                                  bigEndian (bytes.data() + at + 2, 4),
+                                  std::string (bytes.data() + at + 7, length),
+                                  {} });
+                at += 7 + length + ((length + 1) & 1);
+            }
+            metadata.cues = std::move (cues);
+        }
+        else if (const auto text =
+                     std::find_if (std::begin (aiffTextChunks), std::end (aiffTextChunks),
+                                   [&chunk] (const auto& c) { return std::memcmp (chunk, c.first, 4) == 0; });
+                 text != std::end (aiffTextChunks) || std::memcmp (chunk, "COMT", 4) == 0)
+        {
+            if (size > largestCarriedChunk)
+                metadata.tooLarge.add ("the " + juce::String (chunk, 4).trimEnd() + " chunk (" + sizeText (size) + ")");
+            else
+            {
+                std::vector<char> bytes (size);
+                if (in.read (bytes.data(), (int) size) != (int) size)
+                    break;
+                if (text != std::end (aiffTextChunks))
+                    addText (text->second, std::string (bytes.begin(), bytes.end()));
+                else // a count, then comments: time stamp (4 bytes), marker (2), length (2), text
+                    for (size_t at = 2, n = 0; n < bigEndian (bytes.data(), 2) && at + 8 <= bytes.size(); ++n)
+                    {
+                        const auto length =
+                            juce::jmin ((size_t) bigEndian (bytes.data() + at + 6, 2), bytes.size() - at - 8);
+                        addText (SF_STR_COMMENT, std::string (bytes.data() + at + 8, length));
+                        at += 8 + length + (length & 1);
+                    }
+            }
+        }
+        position += 8 + (juce::int64) size + (juce::int64) (size & 1);
+    }
+}
+
+/** The bext payload libsndfile reads (from a W64, say), in the chunk's own layout. */
+std::vector<char> broadcastPayload (const BroadcastInfo& info)
+{
+    std::vector<char> bytes;
+    const auto add = [&bytes] (const char* field, size_t size) { bytes.insert (bytes.end(), field, field + size); };
+    add (info.description, sizeof (info.description));
+    add (info.originator, sizeof (info.originator));
+    add (info.originator_reference, sizeof (info.originator_reference));
+    add (info.origination_date, sizeof (info.origination_date));
+    add (info.origination_time, sizeof (info.origination_time));
+    appendLittleEndian32 (bytes, info.time_reference_low);
+    appendLittleEndian32 (bytes, info.time_reference_high);
+    bytes.push_back ((char) (info.version & 0xff));
+    bytes.push_back ((char) ((info.version >> 8) & 0xff));
+    add (reinterpret_cast<const char*> (info.umid), sizeof (info.umid));
+    bytes.resize (bextFixedSize, '\0'); // loudness and reserved: set below
+    const auto history = juce::jmin ((size_t) info.coding_history_size, sizeof (info.coding_history));
+    add (info.coding_history, strnlen (info.coding_history, history));
+    return bytes;
+}
+
+InputMetadata readInputMetadata (const juce::File& file, SNDFILE* in)
+{
+    InputMetadata metadata;
+    juce::FileInputStream stream (file);
+    char header[12];
+    if (! stream.failedToOpen() && stream.read (header, 12) == 12)
+    {
+        const bool wave = (std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0)
+                          && std::memcmp (header + 8, "WAVE", 4) == 0;
+        const bool aiff = std::memcmp (header, "FORM", 4) == 0
+                          && (std::memcmp (header + 8, "AIFF", 4) == 0 || std::memcmp (header + 8, "AIFC", 4) == 0);
+        if (wave)
+            readWaveChunks (stream, std::memcmp (header, "RF64", 4) == 0, metadata);
+        else if (aiff)
+            readAiffChunks (stream, metadata);
+        metadata.read = wave || aiff;
+    }
+    if (metadata.read)
+        return metadata;
+
+    // Other containers: what libsndfile reads of them.
+    auto bext = std::make_unique<BroadcastInfo>();
+    std::memset (bext.get(), 0, sizeof (BroadcastInfo));
+    if (sf_command (in, SFC_GET_BROADCAST_INFO, bext.get(), sizeof (BroadcastInfo)) == SF_TRUE)
+        metadata.bext = broadcastPayload (*bext);
+    uint32_t cueCount = 0;
+    if (sf_command (in, SFC_GET_CUE_COUNT, &cueCount, sizeof (cueCount)) == SF_TRUE && cueCount > 0)
+    {
+        // SF_CUES with room for every point: the count, then the points.
+        const auto bytes = sizeof (uint32_t) + (size_t) cueCount * sizeof (SF_CUE_POINT);
+        std::vector<char> storage (bytes + sizeof (SF_CUE_POINT));
+        if (sf_command (in, SFC_GET_CUE, storage.data(), (int) bytes) == SF_TRUE)
+        {
+            const auto* cues = reinterpret_cast<const SF_CUES*> (storage.data());
+            metadata.cues.emplace();
+            for (uint32_t i = 0; i < juce::jmin (cues->cue_count, cueCount); ++i)
+            {
+                const auto& point = cues->cue_points[i];
+                metadata.cues->push_back ({ (std::uint32_t) point.indx,
+                                            point.sample_offset,
+                                            std::string (point.name, strnlen (point.name, sizeof (point.name))),
+                                            {} });
+            }
+        }
+    }
+    return metadata;
+}
+
+/** The bext to write: the input's fields, its coding history with our line after it, version 2
+    with the loudness figures "not computed" (0x7FFF): de-essing changes the loudness, and in a
+    version 0 or 1 chunk those bytes were reserved, where 0 would read as 0.0 LUFS. */
+std::vector<char> outputBroadcastChunk (const std::vector<char>& input, const juce::String& line)
+{
+    const auto fixed = juce::jmin (input.size(), bextFixedSize);
+    std::vector<char> bext (input.begin(), input.begin() + (std::ptrdiff_t) fixed);
+    bext.resize (bextFixedSize, '\0');
+    bext[346] = 2;
+    bext[347] = 0;
+    for (size_t field = 0; field < 5; ++field)
+    {
+        bext[412 + 2 * field] = (char) 0xff;
+        bext[413 + 2 * field] = 0x7f;
+    }
+    std::string history (input.begin() + (std::ptrdiff_t) fixed, input.end());
+    history.resize (strnlen (history.data(), history.size())); // writers pad it with zeros
+    if (! history.empty() && history.back() != '\n')
+        history += "\r\n";
+    history += line.toStdString();
+    bext.insert (bext.end(), history.begin(), history.end());
+    return bext;
+}
+
+/** Gives each cue point an id no earlier one has; returns how many got a new one. */
+int makeIdsUnique (std::vector<Cue>& cues, std::uint32_t lowest, std::uint32_t highest)
+{
+    std::set<std::uint32_t> used;
+    std::vector<size_t> renamed;
+    for (size_t i = 0; i < cues.size(); ++i)
+        if (cues[i].id < lowest || cues[i].id > highest || ! used.insert (cues[i].id).second)
+            renamed.push_back (i);
+    // New ids follow the highest one in use, where there is room.
+    std::uint32_t next = used.empty() || *used.rbegin() >= highest ? lowest : *used.rbegin() + 1;
+    for (const auto i : renamed)
+    {
+        while (used.count (next) != 0)
+            next = next >= highest ? lowest : next + 1;
+        cues[i].id = next;
+        used.insert (next);
+    }
+    return (int) renamed.size();
+}
+
+std::vector<char> waveCueChunk (const std::vector<Cue>& cues)
+{
+    std::vector<char> chunk;
+    appendLittleEndian32 (chunk, (std::uint32_t) cues.size());
+    for (const auto& cue : cues)
+    {
+        appendLittleEndian32 (chunk, cue.id);
+        appendLittleEndian32 (chunk, cue.frame);            // position
+        chunk.insert (chunk.end(), { 'd', 'a', 't', 'a' }); // in the data chunk
+        appendLittleEndian32 (chunk, 0);                    // chunk start
+        appendLittleEndian32 (chunk, 0);                    // block start
+        appendLittleEndian32 (chunk, cue.frame);            // sample offset
+    }
+    return chunk;
+}
+
+/** LIST/adtl with each point's name ("labl") and notes; sub-chunks padded to even sizes. */
+std::vector<char> waveAssociatedData (const std::vector<Cue>& cues)
 {
     std::vector<char> list{ 'a', 'd', 't', 'l' };
-    for (uint32_t i = 0; i < count; ++i)
+    const auto add = [&list] (const char* kind, std::uint32_t id, const char* body, size_t size, bool terminate)
     {
-        const auto& cue = cues.cue_points[i];
-        const auto length = strnlen (cue.name, sizeof (cue.name));
-        if (length == 0)
-            continue;
-        list.insert (list.end(), { 'l', 'a', 'b', 'l' });
-        appendLittleEndian32 (list, (std::uint32_t) (4 + length + 1));
-        appendLittleEndian32 (list, (std::uint32_t) cue.indx);
-        list.insert (list.end(), cue.name, cue.name + length);
-        list.push_back ('\0');
-        if ((length + 1) % 2 != 0)
+        list.insert (list.end(), kind, kind + 4);
+        const auto total = 4 + size + (terminate ? 1 : 0);
+        appendLittleEndian32 (list, (std::uint32_t) total);
+        appendLittleEndian32 (list, id);
+        list.insert (list.end(), body, body + size);
+        if (terminate)
             list.push_back ('\0');
+        if (total % 2 != 0)
+            list.push_back ('\0');
+    };
+    for (const auto& cue : cues)
+    {
+        if (! cue.name.empty())
+            add ("labl", cue.id, cue.name.data(), cue.name.size(), true);
+        for (const auto& [kind, body] : cue.notes)
+            add (kind.c_str(), cue.id, body.data(), body.size(), false);
     }
     return list.size() > 4 ? list : std::vector<char>();
+}
+
+/** The first `limit` bytes of a name, not ending inside a UTF-8 sequence. */
+std::string cutName (const std::string& name, size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    auto length = limit;
+    while (length > 0 && ((unsigned char) name[length] & 0xc0) == 0x80)
+        --length;
+    return name.substr (0, length);
+}
+
+std::vector<char> aiffMarkChunk (const std::vector<Cue>& cues, int& namesCut)
+{
+    std::vector<char> chunk;
+    appendBigEndian (chunk, (std::uint32_t) cues.size(), 2);
+    for (const auto& cue : cues)
+    {
+        const auto name = cutName (cue.name, aiffLongestName);
+        namesCut += name.size() < cue.name.size() ? 1 : 0;
+        appendBigEndian (chunk, cue.id, 2);
+        appendBigEndian (chunk, cue.frame, 4);
+        chunk.push_back ((char) name.size());
+        chunk.insert (chunk.end(), name.begin(), name.end());
+        if (name.size() % 2 == 0) // the count byte and the text together have an even length
+            chunk.push_back ('\0');
+    }
+    return chunk;
+}
+
+juce::String plural (size_t count, const char* one, const char* many)
+{
+    return juce::String ((juce::int64) count) + " " + (count == 1 ? one : many);
+}
+
+/** Whether the bytes are well-formed UTF-8 as FLAC and Vorbis comments require it (no overlong
+    forms, surrogates or U+FFFE/U+FFFF). */
+bool isStrictUtf8 (const unsigned char* s, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto c = s[i];
+        size_t length = c < 0x80                   ? 1
+                        : (c >= 0xc2 && c <= 0xdf) ? 2
+                        : (c >= 0xe0 && c <= 0xef) ? 3
+                        : (c >= 0xf0 && c <= 0xf4) ? 4
+                                                   : 0;
+        if (length == 0 || i + length > size)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+        if ((c == 0xe0 && s[i + 1] < 0xa0) || (c == 0xed && s[i + 1] >= 0xa0) || (c == 0xf0 && s[i + 1] < 0x90)
+            || (c == 0xf4 && s[i + 1] >= 0x90) || (c == 0xef && s[i + 1] == 0xbf && s[i + 2] >= 0xbe))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+/** A tag's text as UTF-8: as it is when it is UTF-8, else read as Windows-1252 (Latin-1 with
+    typographic characters in 0x80 ... 0x9F). Empty when it is neither, or holds control
+    characters other than tab and line breaks: then it is no text. */
+std::optional<std::string> tagAsUtf8 (const char* text, bool& converted)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    const auto size = std::strlen (text);
+    if (std::any_of (bytes, bytes + size,
+                     [] (unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }))
+        return std::nullopt;
+    converted = false;
+    if (isStrictUtf8 (bytes, size))
+        return std::string (text, size);
+
+    // 0x80 ... 0x9F in Windows-1252; 0 where it has no character.
+    static constexpr char16_t windows1252[32] = { 0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+                                                  0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017d, 0,
+                                                  0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                                  0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178 };
+    std::string utf8;
+    for (size_t i = 0; i < size; ++i)
+    {
+        char32_t c = bytes[i];
+        if (c >= 0x80 && c < 0xa0)
+            if ((c = windows1252[c - 0x80]) == 0)
+                return std::nullopt;
+        if (c < 0x80)
+            utf8 += (char) c;
+        else if (c < 0x800)
+            utf8 += { (char) (0xc0 | (c >> 6)), (char) (0x80 | (c & 0x3f)) };
+        else
+            utf8 += { (char) (0xe0 | (c >> 12)), (char) (0x80 | ((c >> 6) & 0x3f)), (char) (0x80 | (c & 0x3f)) };
+    }
+    converted = true;
+    return utf8;
 }
 } // namespace
 
@@ -264,35 +694,33 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
         return {};
 
     const int outFormat = formatOf (out);
+    const bool toAiff = (outFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
     const auto holds = capacityOf (outFormat);
-    juce::StringArray dropped;
-    const auto extras = readWaveExtras (render.inputFile);
-
+    const auto* const container = containerName (outFormat);
+    juce::StringArray dropped, changed;
+    auto input = readInputMetadata (render.inputFile, in);
+    // LIST chunks go behind the audio: libsndfile opens no WAV with about 64 KB of them in front.
+    const auto add = [&] (const char* id, const std::vector<char>& bytes, const juce::String& what)
     {
-        auto bext = std::make_unique<BroadcastInfo>();
-        std::memset (bext.get(), 0, sizeof (BroadcastInfo));
-        if (sf_command (in, SFC_GET_BROADCAST_INFO, bext.get(), sizeof (BroadcastInfo)) == SF_TRUE)
-        {
-            if (! holds.bext)
-                dropped.add ("the broadcast extension (bext: description, originator, time reference, coding "
-                             "history)");
-            else
-            {
-                // A history too full for another line is kept as it is.
-                appendCodingHistory (*bext, codingHistoryLine (render));
-                // De-essing changes the loudness: figures measured on the input would now be wrong,
-                // so they become "not computed".
-                if (bext->version >= 2)
-                {
-                    constexpr int16_t notComputed = 0x7fff;
-                    bext->loudness_value = bext->loudness_range = bext->max_true_peak_level =
-                        bext->max_momentary_loudness = bext->max_shortterm_loudness = notComputed;
-                }
-                sf_command (out, SFC_SET_BROADCAST_INFO, bext.get(), sizeof (BroadcastInfo));
-            }
-        }
+        if (! writer.addChunk (id, bytes, std::strcmp (id, "LIST") == 0))
+            dropped.add (what);
+    };
+
+    if (input.bext)
+    {
+        if (holds.bext)
+            add ("bext", outputBroadcastChunk (*input.bext, codingHistoryLine (render)),
+                 "the broadcast extension (bext)");
+        else
+            dropped.add ("the broadcast extension (bext: description, originator, time reference, coding "
+                         "history)");
     }
 
+    if (input.cart && holds.cart)
+        add ("cart", *input.cart, "the cart chunk");
+    else if (input.cart)
+        dropped.add ("the cart chunk");
+    else if (! input.read)
     {
         auto cart = std::make_unique<CartInfo>();
         std::memset (cart.get(), 0, sizeof (CartInfo));
@@ -305,38 +733,41 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
         }
     }
 
-    uint32_t cueCount = 0;
-    if (sf_command (in, SFC_GET_CUE_COUNT, &cueCount, sizeof (cueCount)) == SF_TRUE && cueCount > 0)
+    if (input.cues && ! input.cues->empty())
     {
-        // SF_CUES with room for every point: the count, then the points.
-        const auto bytes = sizeof (uint32_t) + (size_t) cueCount * sizeof (SF_CUE_POINT);
-        std::vector<char> storage (bytes + sizeof (SF_CUE_POINT));
-        if (sf_command (in, SFC_GET_CUE, storage.data(), (int) bytes) == SF_TRUE)
+        auto& cues = *input.cues;
+        if (! holds.cues)
+            dropped.add (plural (cues.size(), "cue marker", "cue markers"));
+        else if (toAiff)
         {
-            auto* cues = reinterpret_cast<SF_CUES*> (storage.data());
-            const auto count = juce::jmin (cues->cue_count, cueCount);
-            if (! holds.cues)
-                dropped.add (juce::String (count) + (count == 1 ? " cue marker" : " cue markers"));
-            else
+            if (cues.size() > aiffMostMarkers)
             {
-                for (uint32_t i = 0; i < count; ++i)
-                {
-                    auto& cue = cues->cue_points[i];
-                    // AIFF markers give their place as a sample offset only; a WAV cue wants both.
-                    if (cue.position == 0)
-                        cue.position = cue.sample_offset;
-                    // A WAV names its cue points in LIST/adtl, which libsndfile does not read.
-                    if (const auto label = extras.cueLabels.find (cue.indx);
-                        label != extras.cueLabels.end() && cue.name[0] == '\0')
-                        std::strncpy (cue.name, label->second.c_str(), sizeof (cue.name) - 1);
-                }
-                sf_command (out, SFC_SET_CUE, storage.data(), (int) bytes);
-                // ... nor writes: the names go into a LIST/adtl of our own.
-                if (holds.riffChunks)
-                    if (auto labels = labelList (*cues, count);
-                        ! labels.empty() && ! writer.addChunk ("LIST", std::move (labels)))
-                        dropped.add ("the names of the cue markers");
+                dropped.add (plural (cues.size() - aiffMostMarkers, "cue marker", "cue markers") + " beyond the "
+                             + juce::String ((int) aiffMostMarkers) + " AIFF holds");
+                cues.resize (aiffMostMarkers);
             }
+            size_t notes = 0;
+            for (const auto& cue : cues)
+                notes += cue.notes.size();
+            if (notes > 0)
+                dropped.add (plural (notes, "cue note (ltxt, note)", "cue notes (ltxt, note)"));
+            if (const auto renumbered = makeIdsUnique (cues, 1, 32767); renumbered > 0)
+                changed.add (plural ((size_t) renumbered, "marker", "markers")
+                             + " given a new id (AIFF wants each its own, from 1 to 32767)");
+            int namesCut = 0;
+            add ("MARK", aiffMarkChunk (cues, namesCut), "the markers");
+            if (namesCut > 0)
+                changed.add (plural ((size_t) namesCut, "marker name", "marker names") + " cut to AIFF's "
+                             + juce::String ((int) aiffLongestName) + " bytes");
+        }
+        else
+        {
+            if (const auto renumbered = makeIdsUnique (cues, 0, 0xffffffffu); renumbered > 0)
+                changed.add (plural ((size_t) renumbered, "cue point", "cue points")
+                             + " that shared an id with an earlier one given ids of their own");
+            add ("cue ", waveCueChunk (cues), "the cue markers");
+            if (auto names = waveAssociatedData (cues); ! names.empty())
+                add ("LIST", names, "the names of the cue markers");
         }
     }
 
@@ -349,34 +780,100 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
             dropped.add ("the instrument data (root note, loops)");
     }
 
-    for (const auto& [id, bytes] : extras.xmlChunks)
+    for (const auto& [id, bytes] : input.xmlChunks)
         if (! holds.riffChunks || ! writer.addChunk (id.c_str(), bytes))
             dropped.add ("the " + juce::String (id) + " chunk");
 
-    juce::StringArray droppedText;
-    for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)
-        if (type == SF_STR_SOFTWARE) // names the program that wrote the input, not this file
-            continue;
-        else if (const char* text = sf_get_string (in, type); text != nullptr && *text != '\0')
-        {
-            const bool kept = std::find (holds.strings.begin(), holds.strings.end(), type) != holds.strings.end();
-            if (kept && sf_set_string (out, type, text) == 0)
-                continue;
-            droppedText.add (stringName (type));
-        }
-    if (! droppedText.isEmpty())
-        dropped.add ("the text tags " + droppedText.joinIntoString (", "));
+    // Text tags: a WAV's LIST/INFO as it is, else what libsndfile reads. WAV and AIFF get chunks
+    // of our own (libsndfile's header has no room for long ones), FLAC its comments.
+    std::vector<TextTag> tags;
+    if (input.text)
+        tags = *input.text;
+    else
+        for (int type = SF_STR_FIRST; type <= SF_STR_LAST; ++type)
+            if (const char* text = sf_get_string (in, type); text != nullptr && *text != '\0')
+                tags.push_back ({ infoIdOf (type), type, text });
 
+    const int outType = outFormat & SF_FORMAT_TYPEMASK;
+    juce::StringArray droppedText, convertedText, notText, cutText;
+    std::vector<char> info{ 'I', 'N', 'F', 'O' };
+    for (const auto& tag : tags)
+    {
+        if (tag.type == SF_STR_SOFTWARE) // names the program that wrote the input, not this file
+            continue;
+        if (outType == SF_FORMAT_FLAC)
+        {
+            // FLAC comments are UTF-8 by definition, and libFLAC fails on anything else; WAV and
+            // AIFF text has no stated encoding and keeps its bytes.
+            bool converted = false;
+            const auto utf8 = tagAsUtf8 (tag.text.c_str(), converted);
+            if (tag.type == 0)
+                droppedText.add (tagName (tag));
+            else if (! utf8)
+                notText.add (tagName (tag));
+            else if (sf_set_string (out, tag.type, utf8->c_str()) != 0)
+                droppedText.add (tagName (tag));
+            else if (converted)
+                convertedText.add (tagName (tag));
+        }
+        else if (outType == SF_FORMAT_AIFF)
+        {
+            const auto chunk = std::find_if (std::begin (aiffTextChunks), std::end (aiffTextChunks),
+                                             [&tag] (const auto& c) { return c.second == tag.type && tag.type != 0; });
+            const auto text = cutName (tag.text, aiffLongestText);
+            if (chunk == std::end (aiffTextChunks)
+                || ! writer.addChunk (chunk->first, std::vector<char> (text.begin(), text.end())))
+                droppedText.add (tagName (tag));
+            else if (text.size() < tag.text.size())
+                cutText.add (tagName (tag));
+        }
+        else if (tag.id.empty())
+            droppedText.add (tagName (tag)); // INFO has no licence
+        else
+        {
+            info.insert (info.end(), tag.id.begin(), tag.id.end());
+            appendLittleEndian32 (info, (std::uint32_t) tag.text.size() + 1);
+            info.insert (info.end(), tag.text.begin(), tag.text.end());
+            info.push_back ('\0');
+            if (tag.text.size() % 2 == 0)
+                info.push_back ('\0');
+        }
+    }
+    if (info.size() > 4)
+        add ("LIST", info, "the text tags (LIST/INFO)");
+    if (! droppedText.isEmpty())
+        dropped.add ((droppedText.size() == 1 ? "the text tag " : "the text tags ")
+                     + droppedText.joinIntoString (", "));
+    if (! notText.isEmpty())
+        dropped.add ((notText.size() == 1 ? "the text tag " : "the text tags ") + notText.joinIntoString (", ")
+                     + ", not text in UTF-8, Latin-1 or Windows-1252");
+    if (! cutText.isEmpty())
+        changed.add ((cutText.size() == 1 ? "the text tag " : "the text tags ") + cutText.joinIntoString (", ")
+                     + " cut to " + juce::String ((int) aiffLongestText) + " bytes");
+    if (! convertedText.isEmpty())
+        changed.add ((convertedText.size() == 1 ? "the text tag " : "the text tags ")
+                     + convertedText.joinIntoString (", ") + (convertedText.size() == 1 ? " was" : " were")
+                     + " not UTF-8, as FLAC needs it, and was read as Latin-1 (Windows-1252)");
+
+    juce::StringArray notes = reader.countRepairs;
     juce::String note;
     if (! dropped.isEmpty())
-        note << "metadata " << containerName (outFormat)
-             << " cannot hold was dropped: " << dropped.joinIntoString ("; ");
-    if (! extras.otherChunks.isEmpty())
+        note << "metadata " << container << " cannot hold was dropped: " << dropped.joinIntoString ("; ");
+    if (! input.otherChunks.isEmpty())
         note << (note.isEmpty() ? "metadata dropped: " : "; also ")
-             << (extras.otherChunks.size() == 1 ? "the chunk " : "the chunks ")
-             << extras.otherChunks.joinIntoString (", ") << ", which the renderer does not know";
-    if (note.isEmpty())
-        return {};
-    return { note };
+             << (input.otherChunks.size() == 1 ? "the chunk " : "the chunks ")
+             << input.otherChunks.joinIntoString (", ") << ", which the renderer does not know";
+    if (! input.tooLarge.isEmpty())
+        note << (note.isEmpty() ? "metadata dropped: " : "; also ") << input.tooLarge.joinIntoString (", ")
+             << ", larger than the " << sizeText (largestCarriedChunk) << " the renderer carries of a chunk (or "
+             << sizeText (mostCarriedBytes) << " of a file)";
+    if (input.namesWithoutCue > 0)
+        note << (note.isEmpty() ? "metadata dropped: " : "; also ")
+             << plural ((size_t) input.namesWithoutCue, "cue name", "cue names") << " without a cue point";
+    if (note.isNotEmpty())
+        notes.add (note);
+    if (! changed.isEmpty())
+        notes.add ("metadata changed to fit " + juce::String (container) + ": " + changed.joinIntoString ("; "));
+    return notes;
 }
 } // namespace tamo::tools

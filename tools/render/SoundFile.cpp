@@ -1,9 +1,12 @@
 #include "SoundFile.h"
 
+#include "ContainerCheck.h"
+
 #include <sndfile.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -28,6 +31,8 @@ sf_count_t seekTarget (sf_count_t offset, int whence, sf_count_t current, sf_cou
 }
 } // namespace
 
+/** The file as libsndfile is shown it: its bytes with the count repairs laid over them, and of
+    some files only what libsndfile can read (see libsndfileView). */
 struct SoundFileReader::Stream
 {
     explicit Stream (const juce::File& file)
@@ -35,24 +40,65 @@ struct SoundFileReader::Stream
     {
     }
     juce::FileInputStream input;
+    std::vector<CountRepair> repairs;
+    std::vector<FileSpan> view; // empty: the whole file
+    sf_count_t position = 0, total = 0;
 
-    static sf_count_t length (void* user) { return static_cast<Stream*> (user)->input.getTotalLength(); }
-    static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->input.getPosition(); }
+    /** Reads from the file itself, with the repairs. */
+    int readFile (std::int64_t at, char* data, int count)
+    {
+        if (! input.setPosition (at))
+            return 0;
+        const int n = juce::jmax (0, input.read (data, count));
+        for (const auto& repair : repairs)
+            for (size_t i = 0; i < repair.bytes.size(); ++i)
+                if (const auto offset = repair.offset + (std::int64_t) i - at; offset >= 0 && offset < n)
+                    data[offset] = repair.bytes[i];
+        return n;
+    }
+
+    static sf_count_t length (void* user) { return static_cast<Stream*> (user)->total; }
+    static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->position; }
     static sf_count_t seek (sf_count_t offset, int whence, void* user)
     {
-        auto& in = static_cast<Stream*> (user)->input;
-        const auto target = seekTarget (offset, whence, in.getPosition(), in.getTotalLength());
+        auto* self = static_cast<Stream*> (user);
+        const auto target = seekTarget (offset, whence, self->position, self->total);
         if (target < 0)
             return -1;
-        in.setPosition (target);
-        return in.getPosition();
+        self->position = juce::jmin (target, self->total);
+        return self->position;
     }
     static sf_count_t read (void* data, sf_count_t count, void* user)
     {
-        if (count <= 0)
-            return 0;
-        const int n = (int) juce::jmin (count, (sf_count_t) INT_MAX);
-        return juce::jmax (0, static_cast<Stream*> (user)->input.read (data, n));
+        auto* self = static_cast<Stream*> (user);
+        auto* bytes = static_cast<char*> (data);
+        sf_count_t done = 0;
+        while (done < count && self->position < self->total)
+        {
+            // Where the position lies in the file, and how much follows it in one piece.
+            std::int64_t at = self->position, piece = self->total - self->position;
+            if (! self->view.empty())
+            {
+                std::int64_t spanStart = 0;
+                for (const auto& span : self->view)
+                {
+                    if (self->position < spanStart + span.length)
+                    {
+                        at = span.start + (self->position - spanStart);
+                        piece = spanStart + span.length - self->position;
+                        break;
+                    }
+                    spanStart += span.length;
+                }
+            }
+            const int wanted = (int) juce::jmin ((sf_count_t) INT_MAX, count - done, (sf_count_t) piece);
+            const int got = self->readFile (at, bytes + done, wanted);
+            done += got;
+            self->position += got;
+            if (got < wanted)
+                break;
+        }
+        return done;
     }
     static sf_count_t write (const void*, sf_count_t, void*) { return 0; }
 };
@@ -64,6 +110,18 @@ SoundFileReader::SoundFileReader (const juce::File& file)
     {
         openError = stream->input.getStatus().getErrorMessage();
         return;
+    }
+
+    stream->repairs = findCountRepairs (stream->input);
+    for (const auto& repair : stream->repairs)
+        countRepairs.add (repair.note);
+    stream->view = libsndfileView (stream->input);
+    stream->total = stream->input.getTotalLength();
+    if (! stream->view.empty())
+    {
+        stream->total = 0;
+        for (const auto& span : stream->view)
+            stream->total += span.length;
     }
 
     SF_VIRTUAL_IO io{ &Stream::length, &Stream::seek, &Stream::read, &Stream::write, &Stream::tell };
@@ -93,7 +151,7 @@ juce::String SoundFileReader::getError() const
 
 bool SoundFileReader::failed() const { return handle == nullptr || sf_error (asSndFile (handle)) != SF_ERR_NO_ERROR; }
 
-bool SoundFileReader::reachedEndOfFile() const { return stream->input.isExhausted(); }
+bool SoundFileReader::reachedEndOfFile() const { return stream->position >= stream->total; }
 
 int SoundFileReader::read (juce::AudioBuffer<float>& buffer, int numFrames)
 {
@@ -155,44 +213,140 @@ juce::String SoundFileReader::libraryVersion()
     return juce::String (version);
 }
 
+/** The output as libsndfile sees it, and the chunks of our own that it does not see: they go in
+    front of the audio chunk ("data", "SSND"), at `split` in libsndfile's view of the file. Every
+    header libsndfile writes starts at 0 in one piece, so the audio chunk is found in it. */
 struct SoundFileWriter::Stream
 {
-    explicit Stream (const juce::File& file)
+    Stream (const juce::File& file, bool littleEndianSizes, const char* audioChunkId)
         : output (file)
+        , littleEndian (littleEndianSizes)
+        , audioChunk (audioChunkId)
     {
     }
     juce::FileOutputStream output;
-    sf_count_t furthest = 0;
+    const bool littleEndian;
+    const char* const audioChunk;
+    sf_count_t position = 0, furthest = 0; // in libsndfile's view
+    std::vector<char> inserted, trailing;  // in front of the audio chunk, behind the audio
+    sf_count_t split = -1;
+    bool audioStarted = false, layoutChanged = false, failed = false;
 
-    static sf_count_t length (void* user)
+    std::uint32_t sizeAt (const char* bytes) const
     {
-        auto* self = static_cast<Stream*> (user);
-        return juce::jmax (self->furthest, (sf_count_t) self->output.getPosition());
+        const auto* u = reinterpret_cast<const unsigned char*> (bytes);
+        return littleEndian ? ((std::uint32_t) u[0] | (std::uint32_t) u[1] << 8 | (std::uint32_t) u[2] << 16
+                               | (std::uint32_t) u[3] << 24)
+                            : ((std::uint32_t) u[0] << 24 | (std::uint32_t) u[1] << 16 | (std::uint32_t) u[2] << 8
+                               | (std::uint32_t) u[3]);
     }
-    static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->output.getPosition(); }
+    void appendSize (std::vector<char>& bytes, std::uint32_t value) const
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back ((char) ((value >> (littleEndian ? 8 * i : 24 - 8 * i)) & 0xff));
+    }
+
+    /** Where the audio chunk starts in a header written from offset 0; -1 when it is not in it. */
+    sf_count_t findAudioChunk (const char* bytes, sf_count_t count) const
+    {
+        if (count < 12 || (std::memcmp (bytes, "RIFF", 4) != 0 && std::memcmp (bytes, "FORM", 4) != 0))
+            return -1;
+        for (sf_count_t at = 12; at + 8 <= count;)
+        {
+            if (std::memcmp (bytes + at, audioChunk, 4) == 0)
+                return at;
+            const auto size = sizeAt (bytes + at + 4);
+            at += 8 + (sf_count_t) size + (sf_count_t) (size & 1);
+        }
+        return -1;
+    }
+
+    sf_count_t actual (sf_count_t at) const
+    {
+        return split >= 0 && at >= split ? at + (sf_count_t) inserted.size() : at;
+    }
+    bool writeAt (sf_count_t at, const char* bytes, sf_count_t count)
+    {
+        return output.setPosition (actual (at)) && output.write (bytes, (size_t) count);
+    }
+
+    static sf_count_t length (void* user) { return static_cast<Stream*> (user)->furthest; }
+    static sf_count_t tell (void* user) { return static_cast<Stream*> (user)->position; }
     static sf_count_t seek (sf_count_t offset, int whence, void* user)
     {
         auto* self = static_cast<Stream*> (user);
-        const auto target = seekTarget (offset, whence, self->output.getPosition(), length (user));
-        if (target < 0 || ! self->output.setPosition (target))
+        const auto target = seekTarget (offset, whence, self->position, self->furthest);
+        if (target < 0)
             return -1;
-        return self->output.getPosition();
+        self->position = target;
+        return target;
     }
     static sf_count_t read (void*, sf_count_t, void*) { return 0; }
     static sf_count_t write (const void* data, sf_count_t count, void* user)
     {
         auto* self = static_cast<Stream*> (user);
-        if (count <= 0 || ! self->output.write (data, (size_t) count))
+        const auto* bytes = static_cast<const char*> (data);
+        if (count <= 0)
             return 0;
-        self->furthest = juce::jmax (self->furthest, (sf_count_t) self->output.getPosition());
+        if (self->position == 0)
+        {
+            const auto found = self->findAudioChunk (bytes, count);
+            if (! self->audioStarted)
+                self->split = found;
+            else if (found != self->split)
+                self->layoutChanged = true;
+        }
+        else if (self->split >= 0 && self->position >= self->split)
+            self->audioStarted = true;
+
+        const auto end = self->position + count;
+        bool written;
+        if (self->split < 0 || end <= self->split || self->position >= self->split)
+            written = self->writeAt (self->position, bytes, count);
+        else
+        {
+            const auto before = self->split - self->position;
+            written = self->writeAt (self->position, bytes, before)
+                      && self->writeAt (self->split, bytes + before, count - before);
+        }
+        if (! written)
+        {
+            self->failed = true;
+            return 0;
+        }
+        self->position = end;
+        self->furthest = juce::jmax (self->furthest, end);
         return count;
+    }
+
+    /** Puts our chunks in the place kept for them and behind the audio (after a pad byte when the
+        audio ends at an odd offset), and the container's size in its header. */
+    bool finish()
+    {
+        if (inserted.empty() && trailing.empty())
+            return ! failed;
+        if (failed || (! inserted.empty() && (split < 0 || layoutChanged)))
+            return false;
+        if (! trailing.empty() && furthest % 2 != 0)
+            trailing.insert (trailing.begin(), '\0');
+        const auto total = furthest + (sf_count_t) inserted.size() + (sf_count_t) trailing.size();
+        std::vector<char> size;
+        appendSize (size, (std::uint32_t) (total - 8));
+        return total <= (sf_count_t) 0xffffffffu
+               && (inserted.empty() || (output.setPosition (split) && output.write (inserted.data(), inserted.size())))
+               && (trailing.empty()
+                   || (output.setPosition (furthest + (sf_count_t) inserted.size())
+                       && output.write (trailing.data(), trailing.size())))
+               && output.setPosition (4) && output.write (size.data(), size.size());
     }
 };
 
-SoundFileWriter::SoundFileWriter (const juce::File& file, Container container, int bits, double sampleRate,
+SoundFileWriter::SoundFileWriter (const juce::File& file, Container containerToWrite, int bits, double sampleRate,
                                   int channels)
-    : stream (std::make_unique<Stream> (file))
+    : stream (std::make_unique<Stream> (file, containerToWrite != Container::aiff,
+                                        containerToWrite == Container::aiff ? "SSND" : "data"))
     , channelCount (channels)
+    , container (containerToWrite)
 {
     if (stream->output.failedToOpen())
     {
@@ -258,18 +412,18 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFram
     return written;
 }
 
-bool SoundFileWriter::addChunk (const char* id, std::vector<char> data)
+bool SoundFileWriter::addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio)
 {
-    if (handle == nullptr || data.empty())
+    auto& bytes = behindTheAudio ? stream->trailing : stream->inserted;
+    if (handle == nullptr || container == Container::flac || stream->audioStarted || std::strlen (id) != 4
+        || data.size() > 0xfffffff0u - stream->inserted.size() - stream->trailing.size())
         return false;
-    addedChunks.push_back (std::move (data));
-    auto& kept = addedChunks.back();
-    SF_CHUNK_INFO chunk{};
-    std::strncpy (chunk.id, id, sizeof (chunk.id) - 1);
-    chunk.id_size = (unsigned) std::strlen (chunk.id);
-    chunk.datalen = (unsigned) kept.size();
-    chunk.data = kept.data();
-    return sf_set_chunk (asSndFile (handle), &chunk) == SF_ERR_NO_ERROR;
+    bytes.insert (bytes.end(), id, id + 4);
+    stream->appendSize (bytes, (std::uint32_t) data.size());
+    bytes.insert (bytes.end(), data.begin(), data.end());
+    if (data.size() % 2 != 0)
+        bytes.push_back ('\0');
+    return true;
 }
 
 bool SoundFileWriter::close()
@@ -280,7 +434,7 @@ bool SoundFileWriter::close()
     // would stay empty, which no reader takes for FLAC.
     if (framesWritten == 0)
         sf_command (asSndFile (handle), SFC_UPDATE_HEADER_NOW, nullptr, 0);
-    const bool closed = sf_close (asSndFile (handle)) == 0;
+    const bool closed = sf_close (asSndFile (handle)) == 0 && stream->finish();
     handle = nullptr;
     stream->output.flush();
     return closed && stream->output.getStatus().wasOk();

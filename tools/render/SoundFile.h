@@ -37,6 +37,9 @@ public:
     bool failed() const;
     /** The open SNDFILE*, for reading metadata; null when not open. */
     void* sndfileHandle() const noexcept { return handle; }
+    /** What libsndfile was shown differently from the file's bytes (see findCountRepairs), one
+        line each. */
+    juce::StringArray countRepairs;
     /** True once the file's last byte has been read. */
     bool reachedEndOfFile() const;
 
@@ -75,9 +78,12 @@ public:
     /** The open SNDFILE*, for writing metadata before the audio; null when not open. */
     void* sndfileHandle() const noexcept { return handle; }
 
-    /** Adds a chunk of the container's own (e.g. "iXML" in a WAV) before the audio is written;
-        the writer keeps the bytes until the file is closed. False when libsndfile refuses it. */
-    bool addChunk (const char* id, std::vector<char> data);
+    /** Adds a chunk (e.g. "iXML" in a WAV, "MARK" in an AIFF) in front of the audio, or behind it,
+        exactly as given: its size is the data's, with the one pad byte RIFF and AIFF put after odd
+        sizes. Only before the audio is written, and not to FLAC. The writer places these chunks
+        itself, since libsndfile pads a chunk's data to a multiple of 4 bytes and refuses headers
+        larger than about 100 KB. */
+    bool addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio = false);
 
     bool write (const juce::AudioBuffer<float>& buffer, int numFrames);
     /** Finishes the header and closes the file; false when that failed. A file without audio is
@@ -92,7 +98,7 @@ private:
     int channelCount = 0;
     juce::int64 framesWritten = 0;
     std::vector<float> interleaved;
-    std::vector<std::vector<char>> addedChunks; // libsndfile reads them when it closes the file
+    Container container;
 
     JUCE_DECLARE_NON_COPYABLE (SoundFileWriter)
 };

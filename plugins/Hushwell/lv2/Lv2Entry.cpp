@@ -7,7 +7,8 @@
 //   switch (Lv2Instance.h); the handle it gives the host is ours, so every entry that takes a handle
 //   passes the wrapper's own on;
 // - the UI reports parameter changes made in the editor to the host through those ports, and the
-//   editor's gestures through ui:touch.
+//   editor's gestures through ui:touch, and keeps its window's base size equal to its size.
+#include "core/Platform.h"
 #include "core/ProcessorBase.h"
 #include "plugins/Hushwell/CreatedProcessorCapture.h"
 #include "plugins/Hushwell/lv2/GestureForwarder.h"
@@ -19,8 +20,11 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstring>
 #include <memory>
+#include <optional>
 
 extern "C" const LV2_Descriptor* juce_lv2_descriptor (uint32_t index);
 extern "C" const LV2UI_Descriptor* juce_lv2ui_descriptor (uint32_t index);
@@ -119,18 +123,58 @@ const void* extensionData (const char* uri)
 /** The editor's window as the host sees it: JUCE's UI, plus the reports that keep the host's
     parameter ports equal to the parameters. The reports go out on the host's idle calls, which
     JUCE's UI needs on Linux anyway; the editor's gestures go out as they happen, when the host
-    offers ui:touch, after the values that led up to a release. */
-class UiInstance
+    offers ui:touch, after the values that led up to a release.
+
+    When the window takes a size the editor asked the host for (the wrapper asks, then moves its
+    window, which clears the window's size hints), the window's base size is set to it: suil sizes
+    an embedded window that the user cannot resize to its base size, and without one to the size
+    it opened at, so a window made smaller did not shrink in Ardour or jalv. Sizes the host gives
+    on its way there (its old allocation, before its own window has changed) are not announced. */
+class UiInstance : private juce::ComponentListener
 {
 public:
+    /** Passes the editor's size requests on to the host's ui:resize, remembering the last one. */
+    struct SizeRequests
+    {
+        explicit SizeRequests (const LV2UI_Resize* hostResizeToUse)
+            : hostResize (hostResizeToUse)
+        {
+        }
+
+        SizeRequests (const SizeRequests&) = delete; // the wrapper holds forWrapper, which points here
+        SizeRequests& operator= (const SizeRequests&) = delete;
+
+        static int request (LV2UI_Feature_Handle handle, int width, int height)
+        {
+            auto& requests = *static_cast<SizeRequests*> (handle);
+            requests.requested = { width, height };
+            return requests.hostResize->ui_resize (requests.hostResize->handle, width, height);
+        }
+
+        const LV2UI_Resize* const hostResize;
+        LV2UI_Resize forWrapper{ this, request };
+        juce::Point<int> requested;
+    };
+
     UiInstance (LV2UI_Handle wrapperUiToUse, Instance& instanceToUse, LV2UI_Write_Function writeToUse,
-                LV2UI_Controller controllerToUse, const LV2UI_Touch* touchToUse)
+                LV2UI_Controller controllerToUse, const LV2UI_Touch* touchToUse, LV2UI_Widget nativeWindow,
+                std::unique_ptr<SizeRequests> sizeRequestsToUse)
         : wrapperUi (wrapperUiToUse)
         , instance (instanceToUse)
         , write (writeToUse)
         , controller (controllerToUse)
         , touch (touchToUse)
+        , sizeRequests (std::move (sizeRequestsToUse))
     {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer->getNativeHandle() == nativeWindow)
+                window = &peer->getComponent();
+        if (window != nullptr)
+        {
+            window->addComponentListener (this);
+            announceSize();
+        }
+
         if (touch != nullptr && touch->touch != nullptr)
             gestures = std::make_unique<GestureForwarder> (instance.audioProcessor(),
                                                            [this] (std::size_t index, bool grabbed)
@@ -141,7 +185,16 @@ public:
                                                            });
     }
 
+    ~UiInstance() override
+    {
+        if (window != nullptr)
+            window->removeComponentListener (this);
+    }
+
     LV2UI_Handle wrapperHandle() const noexcept { return wrapperUi; }
+
+    /** For the wrapper, which may still ask for a size while it closes. */
+    std::unique_ptr<SizeRequests> takeSizeRequests() noexcept { return std::move (sizeRequests); }
 
     void reportParameterChanges()
     {
@@ -152,12 +205,33 @@ public:
 private:
     uint32_t portOf (std::size_t index) const { return instance.firstParameterPort() + static_cast<uint32_t> (index); }
 
+    void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
+    {
+        if (wasResized && sizeRequests != nullptr
+            && sizeRequests->requested == juce::Point<int> (component.getWidth(), component.getHeight()))
+            announceSize();
+    }
+
+    void announceSize()
+    {
+        auto* component = window.getComponent();
+        auto* peer = component != nullptr ? component->getPeer() : nullptr;
+        if (peer == nullptr)
+            return;
+        const auto scale = peer->getPlatformScaleFactor();
+        const auto size = component->getLocalBounds().toDouble() * scale;
+        core::platform::announceEmbeddedWindowSize (peer->getNativeHandle(), juce::roundToInt (size.getWidth()),
+                                                    juce::roundToInt (size.getHeight()));
+    }
+
     const LV2UI_Handle wrapperUi;
     Instance& instance;
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;
     const LV2UI_Touch* const touch;
     std::unique_ptr<GestureForwarder> gestures;
+    std::unique_ptr<SizeRequests> sizeRequests; // null when the host offers no ui:resize
+    juce::Component::SafePointer<juce::Component> window;
 };
 
 UiInstance& uiOf (LV2UI_Handle handle) { return *static_cast<UiInstance*> (handle); }
@@ -180,16 +254,28 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* plug
         return nullptr;
     try
     {
-        const ReplacedFeature forWrapper (features,
-                                          { { LV2_INSTANCE_ACCESS_URI, instanceOf (instance).wrapperHandle() } });
+        std::unique_ptr<UiInstance::SizeRequests> sizeRequests;
+        if (const auto* hostResize = static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize));
+            hostResize != nullptr && hostResize->ui_resize != nullptr)
+            sizeRequests = std::make_unique<UiInstance::SizeRequests> (hostResize);
+        void* const wrapperInstance = instanceOf (instance).wrapperHandle();
+        std::optional<ReplacedFeature> forWrapper;
+        if (sizeRequests != nullptr)
+            forWrapper.emplace (features, std::initializer_list<ReplacedFeature::Entry>{
+                                              { LV2_INSTANCE_ACCESS_URI, wrapperInstance },
+                                              { LV2_UI__resize, &sizeRequests->forWrapper } });
+        else
+            forWrapper.emplace (features, std::initializer_list<ReplacedFeature::Entry>{
+                                              { LV2_INSTANCE_ACCESS_URI, wrapperInstance } });
         auto* wrapperUi = wrapperUiDescriptor().instantiate (descriptor, pluginUri, bundlePath, write, controller,
-                                                             widget, forWrapper.get());
+                                                             widget, forWrapper->get());
         if (wrapperUi == nullptr)
             return nullptr;
         try
         {
             const auto* touch = static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch));
-            auto* ui = new UiInstance (wrapperUi, instanceOf (instance), write, controller, touch);
+            auto* ui = new UiInstance (wrapperUi, instanceOf (instance), write, controller, touch, *widget,
+                                       std::move (sizeRequests));
             ui->reportParameterChanges(); // what a restored state or preset changed before the UI opened
             return ui;
         }
@@ -209,6 +295,7 @@ void cleanupUi (LV2UI_Handle handle)
 {
     auto* ui = static_cast<UiInstance*> (handle);
     const auto wrapperUi = ui->wrapperHandle();
+    const auto sizeRequests = ui->takeSizeRequests();
     delete ui;
     wrapperUiDescriptor().cleanup (wrapperUi);
 }

@@ -1,4 +1,4 @@
-#include "ReferenceDeEsser.h"
+#include "reference/ReferenceDeEsser.h"
 
 #include <algorithm>
 #include <cmath>

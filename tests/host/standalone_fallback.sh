@@ -1,0 +1,89 @@
+#!/bin/sh
+# The Standalone app whose settings chose JACK, started where no JACK server runs (a private HOME
+# whose ALSA default device is ALSA's null device): it says in its window that JACK "system" did not
+# open and ALSA's device did, and mutes the input, which its settings had on; its audio settings
+# dialog, opened from the notice, shows the input muted. Closed, it keeps JACK as the saved choice
+# (with the input muted), and started again with a JACK server running, it opens JACK and says
+# nothing. Screenshots go into the given folder.
+# Usage (on a display): standalone_fallback.sh APP CLOSE SHOTS
+#   CLOSE    x11_close_window (asks a window to close as a window manager does)
+set -u
+app="$1"; close_window="$2"; shots="$3"
+for program in jackd jack_lsp xdotool xwininfo import; do
+    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+work="$(mktemp -d)"
+jackd_pid=""; app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null
+    wait
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- app:"; cat "$work/app.log" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/../support/dummy_jack.sh"
+
+export HOME="$work/home" APPDATA="$work/appdata"
+mkdir -p "$HOME/.config" "$APPDATA" "$shots"
+printf 'pcm.!default {\n    type null\n}\n' >"$HOME/.asoundrc"
+cat >"$HOME/.config/Hushwell.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+# No server of that name runs, and none is started for the app.
+export JACK_DEFAULT_SERVER="hushwell-none-$$" JACK_NO_START_SERVER=1
+
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    window=""
+    for _ in $(seq 100); do
+        window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Hushwell$' 2>/dev/null | head -1)"
+        [ -n "$window" ] && break
+        kill -0 "$app_pid" 2>/dev/null || fail "the app ended before its window came"
+        sleep 0.2
+    done
+    [ -n "$window" ] || fail "the app's window did not come"
+    sleep 2
+}
+close_app() {
+    "$close_window" "$window" || fail "the window did not take the close request"
+    wait_for_exit "$app_pid" 10 "the app did not quit when its window was closed"
+    app_pid=""
+}
+setting() { grep -o "<$1[^>]*>" "$HOME/.config/Hushwell.settings"; }
+
+start_app
+notice='Could not open JACK "system"; playing through ALSA "default" instead. Audio input is muted.'
+grep -qF "Hushwell: $notice" "$work/app.log" || fail "the app did not tell that JACK did not open"
+import -window root "$shots/standalone-fallback.png"
+echo "ok: with no JACK server the app says: $notice"
+
+# The notice's Settings... button, at its right end, below the title bar.
+set -- $(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^  Width/ { w = $NF } END { print x, y, w }')
+xdotool mousemove $(($1 + $3 - 48)) $(($2 + 42)) click 1
+sleep 1.5
+import -window root "$shots/standalone-fallback-settings.png"
+xdotool key Escape
+sleep 0.5
+
+close_app
+setting 'VALUE name="shouldMuteInput"' | grep -q 'val="1"' || fail "the input is not muted in the saved settings: $(setting 'VALUE name="shouldMuteInput"')"
+setting DEVICESETUP | grep -q 'deviceType="JACK"' || fail "closing the app lost the saved choice of JACK: $(setting DEVICESETUP)"
+echo "ok: closed, the app keeps JACK as its choice, with the input muted"
+
+start_dummy_jack "hushwell-fallback-$$"
+start_app
+jack_lsp | grep -q '^Hushwell:out_1$' || fail "with the server running the app did not open JACK"
+grep -q "Hushwell: Could not open" "$work/app.log" && fail "the app told of a fallback when JACK opened"
+import -window root "$shots/standalone-jack.png"
+close_app
+echo "ok: with a JACK server running the app opens JACK and tells of no fallback"
+echo "all passed"

@@ -1,0 +1,96 @@
+#!/bin/sh
+# jalv.gtk3 with the LV2's own panel, on a virtual display with a window manager (openbox) and a
+# dummy JACK server of its own: opened at a saved size of 150 %, the settings menu's 100 %, 200 %
+# and 100 % again, picked with the real pointer, make the panel and jalv's window that size (jalv's
+# window is the panel plus the menu bar above it, if any). Screenshots of each size go into the given folder.
+# Usage (on a display, see tests/chrome/run_with_display.sh): jalv_sizes.sh BUNDLE URI SHOTS
+set -u
+bundle="$(realpath "$1")"; uri="$2"; shots="$3"
+for program in jalv.gtk3 jackd jack_lsp openbox xdotool xwininfo import; do
+    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+work="$(mktemp -d)"
+jackd_pid=""; jalv_pid=""; wm_pid=""
+cleanup() {
+    [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null
+    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    wait
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- jalv:"; cat "$work/jalv.log" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/../support/dummy_jack.sh"
+
+export HOME="$work/home" APPDATA="$work/appdata"
+mkdir -p "$HOME/.lv2" "$APPDATA/Tamo Audio/Hushwell" "$shots"
+cp -r "$bundle" "$HOME/.lv2/"
+export LV2_PATH="$HOME/.lv2"
+printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
+
+HOME="$work/wm-home" openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+start_dummy_jack "hushwell-sizes-$$"
+jalv.gtk3 -n "hushwell-sizes-$$" "$uri" >"$work/jalv.log" 2>&1 &
+jalv_pid=$!
+
+# "width height x y" of a window, x and y on the screen.
+geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w, h, x, y }'
+}
+# The panel: the window of the given size that JUCE made in jalv (GTK names its windows' class).
+panel_of_size() {
+    for id in $(xdotool search --pid "$jalv_pid" 2>/dev/null); do
+        set -- $(geometry "$id")
+        [ "$1x$2" = "$want" ] && ! xprop -id "$id" WM_CLASS | grep -q '"' && { echo "$id"; return 0; }
+    done
+    return 1
+}
+# jalv's own window: the one the window manager manages (it alone has WM_STATE).
+jalv_window() {
+    for id in $(xdotool search --onlyvisible --pid "$jalv_pid" 2>/dev/null); do
+        xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state' && { echo "$id"; return 0; }
+    done
+    return 1
+}
+percent() { awk -v s="$1" 'BEGIN { print s * 100 }'; }
+size_of() { s="$1"; awk -v s="$s" 'BEGIN { printf "%dx%d", 560 * s + 0.5, 480 * s + 0.5 }'; }
+
+want="$(size_of 1.5)"
+panel=""
+for _ in $(seq 100); do panel="$(panel_of_size)" && break; sleep 0.2; done
+[ -n "$panel" ] || fail "jalv did not open the panel at $want"
+top="$(jalv_window)" || fail "jalv's window was not found"
+sleep 1
+echo "ok: the panel opens at $want"
+import -window root "$shots/jalv-150.png"
+
+# The settings menu's sizes (at 100 % the button is centred at 524, 25; the items at x 560,
+# y 227 (100 %), 249 (125 %), 271 (150 %) and 293 (200 %)), picked at the panel's present scale.
+scale=1.5
+for pick in "1 227" "2 293" "1 227"; do
+    set -- $pick; next="$1"; item_y="$2"
+    set -- $(geometry "$panel"); px=$3; py=$4
+    xdotool mousemove $((px + $(awk -v s="$scale" 'BEGIN { printf "%d", 524 * s }'))) \
+        $((py + $(awk -v s="$scale" 'BEGIN { printf "%d", 25 * s }'))) click 1
+    sleep 0.8
+    xdotool mousemove $((px + $(awk -v s="$scale" 'BEGIN { printf "%d", 560 * s }'))) \
+        $((py + $(awk -v s="$scale" -v y="$item_y" 'BEGIN { printf "%d", y * s + 2 }'))) click 1
+    want="$(size_of "$next")"
+    got=""
+    for _ in $(seq 30); do
+        set -- $(geometry "$panel"); got="$1x$2"; panel_y=$4
+        set -- $(geometry "$top"); window="$1x$(($2 - (panel_y - $4)))"
+        [ "$got" = "$want" ] && [ "$window" = "$want" ] && break
+        sleep 0.2
+    done
+    sleep 0.5
+    import -window root "$shots/jalv-$(percent "$scale")-to-$(percent "$next").png"
+    [ "$got" = "$want" ] || fail "from $scale to $next the panel is $got, not $want"
+    [ "$window" = "$want" ] || fail "from $scale to $next jalv's window holds $window, not $want"
+    echo "ok: from $(percent "$scale") % to $(percent "$next") % the panel and jalv's window are $want"
+    scale="$next"
+done
+kill -0 "$jalv_pid" 2>/dev/null || fail "jalv ended"
+echo "all passed"
