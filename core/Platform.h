@@ -88,6 +88,39 @@ std::string escapedForLog (const std::string& bytes);
 /** True when the standard error stream is an interactive terminal (not a file or a pipe). */
 bool standardErrorIsTerminal() noexcept;
 
+/** What tells one file from another whatever path leads to it: the device and the file's number
+    on it (Windows: the volume's serial number and the file index). */
+struct FileIdentity
+{
+    std::uint64_t device = 0, file = 0;
+
+    bool operator== (const FileIdentity& other) const noexcept { return device == other.device && file == other.file; }
+    bool operator<(const FileIdentity& other) const noexcept
+    {
+        return device != other.device ? device < other.device : file < other.file;
+    }
+};
+
+/** The identity of the existing file or folder at `path`, after following every link; false when
+    nothing is there (or it cannot be looked at). */
+bool fileIdentity (const std::string& path, FileIdentity& identity) noexcept;
+
+/** The identity of what a standard stream (0: input, 1: output, 2: error) is open on; false when
+    it cannot be told (e.g. a console). */
+bool standardStreamIdentity (int stream, FileIdentity& identity) noexcept;
+
+/** Which of the standard streams (bit 0: input, 1: output, 2: error) were closed when the program
+    started; each of those now reads from or writes to the null device, so that no file the
+    program opens later takes its number. Call first thing in main, before any library opens a
+    file. */
+unsigned reopenClosedStandardStreams() noexcept;
+
+/** The processors this process may run on (its affinity mask), at least 1. */
+int usableProcessorCount() noexcept;
+
+/** False only when no process with this id runs on this machine (true when unsure). */
+bool processMayBeRunning (unsigned long processId) noexcept;
+
 /** Tells the host that embeds a native window (an X11 window, given as the framework's native
     handle) the size the window wants now, as its base size. suil, which Ardour and jalv embed LV2
     windows with, sizes a window that cannot be resized by the user to its base size, and without

@@ -3,11 +3,16 @@
 // The platform layer on Linux (and other POSIX systems).
 
 #if ! defined(_WIN32)
+#    include <algorithm>
+#    include <cerrno>
+#    include <csignal>
+#    include <cstdint>
 #    include <cstdio>
 #    include <cstdlib>
 #    include <ctime>
 #    include <dirent.h>
 #    include <fcntl.h>
+#    include <sched.h>
 #    include <sys/stat.h>
 #    include <sys/syscall.h>
 #    include <sys/types.h>
@@ -161,6 +166,63 @@ bool isReadOnlyFile (const std::string& path) noexcept
 }
 
 bool standardErrorIsTerminal() noexcept { return ::isatty (STDERR_FILENO) != 0; }
+
+bool fileIdentity (const std::string& path, FileIdentity& identity) noexcept
+{
+    struct stat info
+    {
+    };
+    if (::stat (path.c_str(), &info) != 0) // stat follows every link of a chain
+        return false;
+    identity = { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino) };
+    return true;
+}
+
+bool standardStreamIdentity (int stream, FileIdentity& identity) noexcept
+{
+    struct stat info
+    {
+    };
+    if (stream < 0 || stream > 2 || ::fstat (stream, &info) != 0)
+        return false;
+    identity = { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino) };
+    return true;
+}
+
+unsigned reopenClosedStandardStreams() noexcept
+{
+    unsigned closed = 0;
+    // open() takes the lowest free number, so going up from 0 fills each closed one in turn.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl (fd, F_GETFD) == -1 && errno == EBADF)
+        {
+            closed |= 1u << fd;
+            const int opened = ::open ("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != fd)
+            {
+                ::dup2 (opened, fd);
+                ::close (opened);
+            }
+        }
+    return closed;
+}
+
+int usableProcessorCount() noexcept
+{
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    if (::sched_getaffinity (0, sizeof (set), &set) == 0)
+        return std::max (1, CPU_COUNT (&set));
+    const long online = ::sysconf (_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int> (online) : 1;
+}
+
+bool processMayBeRunning (unsigned long processId) noexcept
+{
+    if (processId == 0 || processId > static_cast<unsigned long> (INT32_MAX))
+        return true;
+    return ::kill (static_cast<pid_t> (processId), 0) == 0 || errno != ESRCH;
+}
 
 void announceEmbeddedWindowSize (void* nativeWindow, int width, int height) noexcept
 {

@@ -6,6 +6,7 @@
 #    include <cstdio>
 #    include <cstdlib>
 #    include <direct.h>
+#    include <fcntl.h>
 #    include <io.h>
 #    include <process.h>
 #    include <utility>
@@ -202,6 +203,73 @@ bool isReadOnlyFile (const std::string& path) noexcept
 }
 
 bool standardErrorIsTerminal() noexcept { return _isatty (_fileno (stderr)) != 0; }
+bool fileIdentity (const std::string& path, FileIdentity& identity) noexcept
+{
+    // Opening follows links and junctions; backup semantics lets a folder be opened too.
+    const auto wide = juce::String::fromUTF8 (path.c_str());
+    const HANDLE file =
+        CreateFileW (wide.toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle (file, &info) != 0;
+    CloseHandle (file);
+    if (known)
+        identity = { info.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t> (info.nFileIndexHigh) << 32) | info.nFileIndexLow };
+    return known;
+}
+
+bool standardStreamIdentity (int stream, FileIdentity& identity) noexcept
+{
+    const intptr_t handle = stream >= 0 && stream <= 2 ? _get_osfhandle (stream) : -1;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == -1 || GetFileInformationByHandle (reinterpret_cast<HANDLE> (handle), &info) == 0)
+        return false;
+    identity = { info.dwVolumeSerialNumber,
+                 (static_cast<std::uint64_t> (info.nFileIndexHigh) << 32) | info.nFileIndexLow };
+    return true;
+}
+
+unsigned reopenClosedStandardStreams() noexcept
+{
+    unsigned closed = 0;
+    for (int fd = 0; fd <= 2; ++fd)
+        if (_get_osfhandle (fd) == -1)
+        {
+            closed |= 1u << fd;
+            const int opened = _open ("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+            if (opened >= 0 && opened != fd)
+            {
+                _dup2 (opened, fd);
+                _close (opened);
+            }
+        }
+    return closed;
+}
+
+int usableProcessorCount() noexcept
+{
+    DWORD_PTR processMask = 0, systemMask = 0;
+    if (GetProcessAffinityMask (GetCurrentProcess(), &processMask, &systemMask) == 0 || processMask == 0)
+        return 1;
+    int count = 0;
+    for (; processMask != 0; processMask &= processMask - 1)
+        ++count;
+    return count;
+}
+
+bool processMayBeRunning (unsigned long processId) noexcept
+{
+    const HANDLE process = OpenProcess (PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD> (processId));
+    if (process == nullptr)
+        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess (process, &code) != 0 && code != STILL_ACTIVE;
+    CloseHandle (process);
+    return ! ended;
+}
 
 void announceEmbeddedWindowSize (void*, int, int) noexcept {}
 } // namespace tamo::core::platform

@@ -78,6 +78,9 @@ TEST (BrokenAudio, EveryFileIsRefusedWithOneLineAndNothingWritten)
         {
             EXPECT_EQ (result.exitCode, 1) << result.output;
             EXPECT_TRUE (result.output.startsWith ("hushwell-render: cannot read ")) << result.output;
+            // libsndfile's internal words (SF_INFO, "Internal error") are put in the user's.
+            EXPECT_FALSE (result.output.contains ("SF_INFO") || result.output.containsIgnoreCase ("internal error"))
+                << result.output;
             EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
             EXPECT_FALSE (output.exists());
         }

@@ -276,7 +276,7 @@ TEST_F (RenderBatch, CtrlCStopsCleanlyAndKeepsFinishedFiles)
     EXPECT_LT (written.size(), 12) << messages;
     for (const auto& name : written)
     {
-        EXPECT_FALSE (name.contains ("_temp")) << name;
+        EXPECT_FALSE (name.contains ("_temp") || name.contains ("hushwell-part")) << name;
         EXPECT_EQ (framesIn (outputs.getChildFile (name)), 96000) << name;
     }
     EXPECT_TRUE (messages.contains (juce::String (written.size()) + " rendered, 0 skipped, 0 failed")) << messages;

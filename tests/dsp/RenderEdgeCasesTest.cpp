@@ -238,7 +238,7 @@ TEST_F (RenderEdges, OutputNamesInAnyBytes)
     }
 
     const auto refused = run ({ in, "caf\xe9.mp\xe9" });
-    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_EQ (refused.exitCode, 2); // a usage error
     EXPECT_NE (refused.output.find ("unsupported format \".mp\\xe9\""), std::string::npos) << refused.output;
 }
 
@@ -265,7 +265,7 @@ TEST_F (RenderEdges, AnInterruptedRenderLeavesNoTemporaryFileAndKeepsTheOutput)
         for (int i = 0; i < 600 && ! writing; ++i)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
-            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "out_temp*"))
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".out.wav.*.hushwell-part"))
                 writing = writing || file.getSize() > 0;
         }
         ASSERT_TRUE (writing) << "no temporary file appeared";
@@ -333,7 +333,7 @@ TEST_F (RenderEdges, MessagesSayWhatHappened)
           "got \"\\u009b31m\"",
           2 },
         { { "--\x1b[1m", in, out }, "unknown option --\\x1b[1m", 2 },
-        { { in, path ("\x1b[1m.mp3") }, "\\x1b[1m.mp3: unsupported format \".mp3\"", 1 },
+        { { in, path ("\x1b[1m.mp3") }, "\\x1b[1m.mp3: unsupported format \".mp3\"", 2 },
         { { zeroRate.getFullPathName().toStdString(), out }, "implausible sample rate 0 Hz (1000 ... 768000 Hz)", 1 },
         { { fastRate.getFullPathName().toStdString(), out }, "implausible sample rate 768001 Hz", 1 },
         { { "--preset", "", in, out }, "--preset needs a name", 2 },

@@ -88,14 +88,17 @@ juce::String batchUsage()
            "  --recursive, -r      an INPUT folder gives the audio files under it; its sub-folders\n"
            "                       are mirrored in DIR\n"
            "  --format wav|aiff|flac  write this format (the extension follows it); also for OUTPUT -\n"
-           "  --overwrite          replace existing files in DIR (otherwise they are skipped)\n"
-           "  -j N                 render N files at once, default one per core\n"
-           "  A name two inputs would share is refused before anything is written. A file that cannot\n"
-           "  be read or written is named and the others still render (exit status 1). Ctrl-C stops\n"
-           "  the batch, keeps the finished files and removes the rest (exit status 130).\n"
+           "  --overwrite          replace existing files in DIR (otherwise they are skipped); never\n"
+           "                       an INPUT, whatever links lead to it\n"
+           "  -j N, --jobs N       render N files at once (1 ... 256), default one per CPU this\n"
+           "                       process may run on\n"
+           "  A name two inputs would share, or an output that is an input, is refused before anything\n"
+           "  is written. A file that cannot be read or written is named and the others still render\n"
+           "  (exit status 1). Ctrl-C, SIGTERM, SIGHUP or a closed stderr stop the batch, keep the\n"
+           "  finished files and remove the rest (exit status 128 + the signal).\n"
            "  Example, a folder of episodes, sub-folders kept, 4 files at once:\n"
            "  hushwell-render --preset \"Vocals - Male Soft\" -j 4 --recursive episodes/ --output-dir deessed/\n"
-           "Pipes: INPUT - reads WAV, FLAC or AIFF from standard input; OUTPUT - writes WAV (or --format)\n"
+           "Pipes: INPUT - reads WAV, FLAC, AIFF or AIFF-C from standard input; OUTPUT - writes WAV (or --format)\n"
            "  to standard output, and nothing else goes there (--report then goes to stderr).\n";
 }
 } // namespace tamo::tools

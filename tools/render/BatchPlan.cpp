@@ -27,9 +27,25 @@ double durationOf (const juce::File& file)
     // Only regular files are opened here: a pipe would wait for a writer (the render names it).
     if (! core::platform::isRegularFile (file.getFullPathName().toStdString()))
         return 0.0;
-    SoundFileReader reader (file);
+    juce::FileInputStream header (file); // an open length counts as what follows, as it will render
+    SoundFileReader reader (file,
+                            header.failedToOpen() ? std::vector<HeaderPatch>() : findHeaderRepair (header).patches);
     return reader.isOpen() && reader.frames > 0 && reader.sampleRate > 0.0 ? (double) reader.frames / reader.sampleRate
                                                                            : 0.0;
+}
+
+/** True when `child`, found under `root`, lies in `folder` (by identity: a link may name it). */
+bool isUnder (const juce::File& child, const juce::File& root, const juce::File& folder)
+{
+    if (child.isAChildOf (folder))
+        return true;
+    core::platform::FileIdentity target, parent;
+    if (! core::platform::fileIdentity (folder.getFullPathName().toStdString(), target))
+        return false;
+    for (auto up = child.getParentDirectory(); up.isAChildOf (root) || up == root; up = up.getParentDirectory())
+        if (core::platform::fileIdentity (up.getFullPathName().toStdString(), parent) && parent == target)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -72,6 +88,9 @@ BatchPlan planBatch (const RenderOptions& options)
         }
         if (! options.recursive)
             return fail (given + " is a folder: add --recursive to render the audio files under it");
+        if (Renderer::sameFile (file, outputFolder))
+            return fail ("--output-dir " + options.outputDir + " is the folder " + given
+                         + " itself: its files would be replaced; choose another --output-dir");
 
         auto found = file.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles);
         found.sort();
@@ -79,7 +98,7 @@ BatchPlan planBatch (const RenderOptions& options)
         {
             if (! isAudioFileName (child.getFileName()) || child.getFileName().startsWithChar ('.'))
                 continue;
-            if (child.isAChildOf (outputFolder)) // an output folder inside the input: not our own outputs again
+            if (isUnder (child, file, outputFolder)) // an output folder inside the input: not our own outputs again
                 continue;
             const auto relative = child.getRelativePathFrom (file);
             candidates.push_back ({ given.trimCharactersAtEnd ("/") + "/" + relative, relative });
@@ -88,7 +107,17 @@ BatchPlan planBatch (const RenderOptions& options)
     if (candidates.empty())
         return fail ("no audio files found in " + options.inputs.joinIntoString (", "));
 
-    std::map<juce::String, juce::String> inputOf; // output path -> the input that claimed it
+    // Files are told apart by identity, not path: a link to a folder, a chain of links or a hard
+    // link may give one file many names, and an output must never land on any input.
+    const auto identityOf = [] (const juce::File& file, core::platform::FileIdentity& identity)
+    { return core::platform::fileIdentity (file.getFullPathName().toStdString(), identity); };
+    std::map<core::platform::FileIdentity, juce::String> inputByIdentity;
+    for (const auto& candidate : candidates)
+        if (core::platform::FileIdentity identity; identityOf (Renderer::resolve (candidate.input), identity))
+            inputByIdentity.emplace (identity, candidate.input);
+
+    const auto shownFolder = options.outputDir.trimCharactersAtEnd ("/");
+    std::map<juce::String, const Candidate*> claimedBy; // output path -> the input that claimed it
     for (const auto& candidate : candidates)
     {
         auto relative = candidate.relativeOutput;
@@ -100,17 +129,27 @@ BatchPlan planBatch (const RenderOptions& options)
                          + "\": add --format wav, aiff or flac");
 
         const auto output = outputFolder.getChildFile (relative);
-        const auto input = Renderer::resolve (candidate.input);
-        if (output == input)
-            return fail ("rendering " + candidate.input + " into " + options.outputDir
-                         + " would replace it: choose another --output-dir");
-        const auto key = output.getFullPathName();
-        if (const auto clash = inputOf.find (key); clash != inputOf.end())
-            return fail (clash->second + " and " + candidate.input + " would both be written to "
-                         + options.outputDir.trimCharactersAtEnd ("/") + "/" + relative);
-        inputOf[key] = candidate.input;
+        const auto shownOutput = shownFolder + "/" + relative;
+        if (core::platform::FileIdentity identity; identityOf (output, identity))
+            if (const auto input = inputByIdentity.find (identity); input != inputByIdentity.end())
+                return fail ("rendering " + candidate.input + " into " + options.outputDir + " would replace "
+                             + (input->second == candidate.input ? juce::String ("it") : "the input " + input->second)
+                             + ": " + shownOutput + " is that file; choose another --output-dir");
 
-        plan.jobs.push_back ({ candidate.input, options.outputDir.trimCharactersAtEnd ("/") + "/" + relative, 0.0 });
+        const auto key = output.getFullPathName();
+        if (const auto clash = claimedBy.find (key); clash != claimedBy.end())
+        {
+            const auto& first = clash->second->input;
+            if (Renderer::sameFile (Renderer::resolve (first), Renderer::resolve (candidate.input))
+                || Renderer::resolve (first) == Renderer::resolve (candidate.input))
+                return fail ((first == candidate.input ? first + " is"
+                                                       : first + " and " + candidate.input + " are the same file,")
+                             + " given twice: give each INPUT once");
+            return fail (first + " and " + candidate.input + " would both be written to " + shownOutput);
+        }
+        claimedBy[key] = &candidate;
+
+        plan.jobs.push_back ({ candidate.input, shownOutput, 0.0, plan.jobs.size() });
     }
 
     for (auto& job : plan.jobs)

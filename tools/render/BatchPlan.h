@@ -12,6 +12,7 @@ struct BatchJob
     juce::String input;           // as given, or the folder as given joined with the path under it
     juce::String output;          // inside the output folder
     double durationSeconds = 0.0; // from the header; 0 when unknown or unreadable
+    size_t index = 0;             // its place in the plan, the order of the INPUTs
 };
 
 struct BatchPlan

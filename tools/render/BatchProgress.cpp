@@ -15,12 +15,15 @@ void BatchSummary::add (const BatchOutcome& outcome)
         case BatchOutcome::Status::rendered:
             ++rendered;
             audioSeconds += outcome.result.durationSeconds();
+            // Files finish in any order: a tie goes to the one given first, whatever the workers did.
             if (! outcome.result.bypass && outcome.result.samples > 0
-                && (! anyReduction || outcome.result.maxGainReductionDb < deepestReductionDb))
+                && (! anyReduction || outcome.result.maxGainReductionDb < deepestReductionDb
+                    || (outcome.result.maxGainReductionDb == deepestReductionDb && outcome.job.index < deepestIndex)))
             {
                 anyReduction = true;
                 deepestReductionDb = outcome.result.maxGainReductionDb;
                 deepestFile = outcome.job.input;
+                deepestIndex = outcome.job.index;
             }
             break;
         case BatchOutcome::Status::skipped: ++skipped; break;
@@ -29,10 +32,11 @@ void BatchSummary::add (const BatchOutcome& outcome)
     }
 }
 
-BatchProgress::BatchProgress (int totalFilesToDo, double totalAudio, bool terminal)
+BatchProgress::BatchProgress (int totalFilesToDo, double totalAudio, bool terminal, bool beQuiet)
     : totalFiles (totalFilesToDo)
     , totalAudioSeconds (totalAudio)
-    , onTerminal (terminal)
+    , onTerminal (terminal && ! beQuiet)
+    , quiet (beQuiet)
 {
 }
 
@@ -88,6 +92,12 @@ void BatchProgress::printLine (const juce::String& text)
 
 void BatchProgress::fileFinished (const BatchOutcome& outcome, const BatchSummary&)
 {
+    if (quiet)
+    {
+        if (outcome.status == BatchOutcome::Status::failed)
+            printLine (describe (outcome));
+        return;
+    }
     for (const auto& note : outcome.result.notes)
         printLine ("note: " + outcome.job.input + ": " + note);
     // On a terminal the progress line says how far the batch is; only what went wrong is named.
@@ -116,17 +126,22 @@ void BatchProgress::update (const BatchSummary& soFar, double audioDone, double 
 void BatchProgress::finish (const BatchSummary& s, int stopSignal)
 {
     clearLine();
+    if (quiet)
+        return;
     juce::String counts;
     counts << s.rendered << " rendered, " << s.skipped << " skipped, " << s.failed << " failed";
     if (stopSignal != 0)
         counts << "; stopped by "
                << (stopSignal == SIGINT    ? juce::String ("Ctrl-C")
                    : stopSignal == SIGTERM ? juce::String ("SIGTERM")
+                   : stopSignal == SIGHUP  ? juce::String ("SIGHUP (the terminal closed)")
+                   : stopSignal == SIGPIPE ? juce::String ("SIGPIPE (the reader of its output went away)")
                                            : "signal " + juce::String (stopSignal))
                << ", " << (s.stopped + s.notStarted()) << " not rendered";
     printLine (counts);
     printLine (duration (s.audioSeconds) + " of audio in " + duration (s.wallSeconds)
-               + (s.audioSeconds > 0.0 ? " (" + speed (s.audioSeconds, s.wallSeconds) + ")" : juce::String()));
+               + (s.audioSeconds > 0.0 ? " (" + speed (s.audioSeconds, s.wallSeconds) + ")" : juce::String()) + ", "
+               + juce::String (s.workers) + (s.workers == 1 ? " file" : " files") + " at once");
     if (s.anyReduction)
         printLine ("deepest gain reduction " + juce::String (s.deepestReductionDb, 1) + " dB, in " + s.deepestFile);
 }

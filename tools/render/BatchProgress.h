@@ -28,9 +28,11 @@ struct BatchSummary
     int total = 0, rendered = 0, skipped = 0, failed = 0, stopped = 0;
     double audioSeconds = 0.0; // of the rendered files
     double wallSeconds = 0.0;
+    int workers = 0; // files rendered at once
     bool anyReduction = false;
     float deepestReductionDb = 0.0f; // <= 0
     juce::String deepestFile;
+    size_t deepestIndex = 0; // in the plan: a tie goes to the file given first
 
     void add (const BatchOutcome& outcome);
     int notStarted() const { return total - rendered - skipped - failed - stopped; }
@@ -43,7 +45,8 @@ struct BatchSummary
 class BatchProgress
 {
 public:
-    BatchProgress (int totalFiles, double totalAudioSeconds, bool onTerminal);
+    /** quiet: only failed files are named; no progress line, notes or summary. */
+    BatchProgress (int totalFiles, double totalAudioSeconds, bool onTerminal, bool quiet = false);
 
     void fileFinished (const BatchOutcome& outcome, const BatchSummary& soFar);
     /** Redraws the progress line (terminal only); audioSecondsDone counts files in flight too. */
@@ -66,6 +69,7 @@ private:
     int totalFiles;
     double totalAudioSeconds;
     bool onTerminal;
+    bool quiet;
     bool lineShown = false;
 };
 } // namespace tamo::tools

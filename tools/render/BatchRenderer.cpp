@@ -2,6 +2,7 @@
 
 #include "InterruptGuard.h"
 #include "RenderReport.h"
+#include "TemporaryOutput.h"
 #include "TerminalText.h"
 
 #include "core/Platform.h"
@@ -37,6 +38,7 @@ BatchOutcome renderOne (const RenderOptions& options, const BatchJob& job, const
     single.plotFile.clear();
     single.report = RenderOptions::Report::none;
     single.stop = &stop;
+    single.removeLeftovers = false; // done once per folder, before the batch
 
     const auto duration = job.durationSeconds;
     outcome.result = Renderer().render (single, [&secondsInFlight, duration] (double fraction)
@@ -82,6 +84,7 @@ BatchSummary BatchRenderer::run (const RenderOptions& options, const std::vector
     BatchSummary summary;
     summary.total = (int) jobs.size();
     workers = juce::jlimit (1, juce::jmax (1, (int) jobs.size()), workers);
+    summary.workers = workers;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -150,27 +153,42 @@ int BatchRenderer::runCommand (const RenderOptions& options)
 {
     // The command line first: presets and settings are those of every file.
     int exitCode = 0;
-    if (const auto error = Renderer::checkPresetAndSettings (options, exitCode); error.isNotEmpty())
+    juce::String presetName;
+    if (const auto error = Renderer::checkPresetAndSettings (options, exitCode, &presetName); error.isNotEmpty())
         return complain (error, exitCode);
     const auto plan = planBatch (options);
     if (plan.error.isNotEmpty())
         return complain (plan.error, 2);
 
-    for (const auto& job : plan.jobs)
+    // The preset is read once, here, not by every file and worker (a large preset folder costs).
+    auto batchOptions = options;
+    if (presetName.isNotEmpty())
     {
-        const auto folder = Renderer::resolve (job.output).getParentDirectory();
+        juce::String error;
+        batchOptions.loadedPreset = Renderer::loadPreset (presetName, error);
+        if (batchOptions.loadedPreset == nullptr)
+            return complain (error, 1);
+    }
+
+    juce::Array<juce::File> folders;
+    for (const auto& job : plan.jobs)
+        folders.addIfNotAlreadyThere (Renderer::resolve (job.output).getParentDirectory());
+    for (const auto& folder : folders)
+    {
         if (const auto made = folder.createDirectory(); made.failed())
             return complain ("cannot create the folder " + folder.getFullPathName() + ": " + made.getErrorMessage(), 1);
+        TemporaryOutput::removeLeftovers (folder); // what killed runs left there
     }
 
     double totalAudio = 0.0;
     for (const auto& job : plan.jobs)
         totalAudio += job.durationSeconds;
 
-    BatchProgress progress ((int) plan.jobs.size(), totalAudio, core::platform::standardErrorIsTerminal());
-    const int workers = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    BatchProgress progress ((int) plan.jobs.size(), totalAudio, core::platform::standardErrorIsTerminal(),
+                            options.quiet);
+    const int workers = options.jobs > 0 ? options.jobs : core::platform::usableProcessorCount();
     const auto summary = run (
-        options, plan.jobs, workers, InterruptGuard::stopFlag(), progress,
+        batchOptions, plan.jobs, workers, InterruptGuard::stopFlag(), progress,
         [&options] (const BatchOutcome& outcome)
         {
             if (options.report == RenderOptions::Report::json)

@@ -34,6 +34,14 @@ struct Bytes
     bool is (int at, const char* id) const { return std::memcmp (data + at, id, 4) == 0; }
 };
 
+bool looksLikeChunkId (const unsigned char* b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (b[i] < 0x20 || b[i] > 0x7e)
+            return false;
+    return true;
+}
+
 bool readAt (juce::InputStream& input, std::int64_t position, Bytes& bytes, int count)
 {
     return input.setPosition (position) && input.read (bytes.data, count) == count;
@@ -381,5 +389,135 @@ std::vector<FileSpan> libsndfileView (juce::InputStream& input)
     if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
         return viewWithout (input, fileLength, false, { "NAME", "AUTH", "(c) ", "ANNO", "COMT" });
     return {};
+}
+
+int PatchedInputStream::read (void* destination, int maxBytes)
+{
+    const auto start = source.getPosition();
+    const int got = source.read (destination, maxBytes);
+    auto* bytes = static_cast<unsigned char*> (destination);
+    for (const auto& patch : patches)
+        for (int i = 0; i < 4; ++i)
+            if (const auto at = patch.position + i - start; at >= 0 && at < got)
+                bytes[at] = patch.bytes[i];
+    return got;
+}
+
+namespace
+{
+/** The sizes writers that cannot seek back put in a stream's header: all ones, or just under 2 GiB
+    (0x7f000000 or 0x7ffff000, less a header or a frame). Any other size beyond the file's end is a
+    promise the file broke. */
+bool isStreamPlaceholder (std::uint32_t size)
+{
+    const auto near = [size] (std::uint32_t mark) { return size <= mark + 64 && size + 64 >= mark; };
+    return size == 0xffffffffu || near (0x7f000000u) || near (0x7ffff000u);
+}
+
+HeaderPatch patch32 (std::int64_t position, std::uint32_t value, bool littleEndian)
+{
+    HeaderPatch patch;
+    patch.position = position;
+    for (int i = 0; i < 4; ++i)
+        patch.bytes[littleEndian ? i : 3 - i] = (unsigned char) (value >> (8 * i));
+    return patch;
+}
+
+const char* const unfinishedNote = "the header gives no length for the audio (a recording that was not finished?): "
+                                   "rendered all the audio that follows it";
+
+void repairWave (juce::InputStream& input, bool littleEndian, std::int64_t fileLength, HeaderRepair& repair)
+{
+    Bytes chunk;
+    chunk.littleEndian = littleEndian;
+    std::int64_t position = 12;
+    for (int count = 0; count < maxChunks && position + 8 <= fileLength; ++count)
+    {
+        if (! readAt (input, position, chunk, 12) && ! readAt (input, position, chunk, 8))
+            return;
+        const std::uint32_t size = chunk.u32 (4);
+
+        if (chunk.is (0, "data"))
+        {
+            const auto available = (std::uint64_t) (fileLength - (position + 8));
+            const bool unfinished =
+                size == 0 && available > 0 && ! (available >= 4 && looksLikeChunkId (chunk.data + 8));
+            const bool placeholder = size > available && isStreamPlaceholder (size);
+            if ((! unfinished && ! placeholder) || available > 0xfffffff0u - (std::uint64_t) position)
+                return;
+            repair.patches.push_back (patch32 (position + 4, (std::uint32_t) available, littleEndian));
+            repair.patches.push_back (patch32 (4, (std::uint32_t) (fileLength - 8), littleEndian));
+            if (unfinished)
+                repair.notes.add (unfinishedNote);
+            return;
+        }
+        position += 8 + (std::int64_t) size + (size & 1);
+    }
+}
+
+void repairAiff (juce::InputStream& input, bool isAifc, std::int64_t fileLength, HeaderRepair& repair)
+{
+    Bytes chunk;
+    chunk.littleEndian = false;
+    std::int64_t position = 12, commPosition = -1;
+    std::uint64_t bytesPerFrame = 0;
+    bool plainSamples = ! isAifc;
+    for (int count = 0; count < maxChunks && position + 8 <= fileLength; ++count)
+    {
+        if (! readAt (input, position, chunk, 8))
+            return;
+        const std::uint32_t size = chunk.u32 (4);
+
+        if (chunk.is (0, "COMM") && size >= 18)
+        {
+            Bytes comm;
+            comm.littleEndian = false;
+            if (readAt (input, position + 8, comm, 8))
+            {
+                commPosition = position;
+                bytesPerFrame = (std::uint64_t) comm.u16 (0) * (((std::uint64_t) comm.u16 (6) + 7) / 8);
+            }
+            Bytes compression;
+            if (isAifc && size >= 22 && readAt (input, position + 8 + 18, compression, 4))
+                for (const char* id : { "NONE", "twos", "sowt", "fl32", "FL32", "fl64", "FL64" })
+                    plainSamples = plainSamples || compression.is (0, id);
+        }
+        else if (chunk.is (0, "SSND"))
+        {
+            const auto available = (std::uint64_t) (fileLength - (position + 8));
+            const bool unfinished = size == 0 && available > 8;
+            const bool placeholder = size > available && isStreamPlaceholder (size);
+            if ((! unfinished && ! placeholder) || available > 0xfffffff0u - (std::uint64_t) position)
+                return;
+            Bytes offset;
+            offset.littleEndian = false;
+            if (! readAt (input, position + 8, offset, 4) || offset.u32 (0) > available - 8)
+                return;
+            repair.patches.push_back (patch32 (position + 4, (std::uint32_t) available, false));
+            repair.patches.push_back (patch32 (4, (std::uint32_t) (fileLength - 8), false));
+            if (commPosition >= 0 && plainSamples && bytesPerFrame > 0)
+                repair.patches.push_back (patch32 (
+                    commPosition + 10, (std::uint32_t) ((available - 8 - offset.u32 (0)) / bytesPerFrame), false));
+            if (unfinished)
+                repair.notes.add (unfinishedNote);
+            return;
+        }
+        position += 8 + (std::int64_t) size + (size & 1);
+    }
+}
+} // namespace
+
+HeaderRepair findHeaderRepair (juce::InputStream& input)
+{
+    HeaderRepair repair;
+    const std::int64_t fileLength = input.getTotalLength();
+    Bytes head;
+    if (fileLength < 12 || ! readAt (input, 0, head, 12))
+        return repair;
+    if ((head.is (0, "RIFF") || head.is (0, "RIFX")) && head.is (8, "WAVE"))
+        repairWave (input, ! head.is (0, "RIFX"), fileLength, repair);
+    else if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
+        repairAiff (input, head.is (8, "AIFC"), fileLength, repair);
+    return repair;
 }
 } // namespace tamo::tools

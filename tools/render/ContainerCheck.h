@@ -18,6 +18,48 @@ juce::String findTruncation (juce::InputStream& input);
     refuses to open (such as 0); -1 for other files or when the header holds none. */
 double findDeclaredSampleRate (juce::InputStream& input);
 
+/** Four bytes a header would hold at a position, read in place of those the file holds. */
+struct HeaderPatch
+{
+    std::int64_t position = 0;
+    unsigned char bytes[4] = {};
+};
+
+/** How to read a WAV (RIFF, RIFX) or AIFF/AIFC file whose header does not say what it holds, without
+    changing the file: every reader, of a file or of standard input, sees the same repaired header.
+    - The audio's length left open: 0, as a recording that was not finished leaves it, or the
+      placeholder a writer that cannot seek back leaves in a stream (0xffffffff, or just under
+      2 GiB), beyond the file's end. It becomes what really follows; the unfinished recording gets a
+      note. (Counts that lie are repaired by findCountRepairs, on the header as repaired here.) */
+struct HeaderRepair
+{
+    std::vector<HeaderPatch> patches;
+    juce::StringArray notes;
+};
+
+HeaderRepair findHeaderRepair (juce::InputStream& input);
+
+/** Reads another stream with patches laid over its bytes; owns neither. */
+class PatchedInputStream : public juce::InputStream
+{
+public:
+    PatchedInputStream (juce::InputStream& original, const std::vector<HeaderPatch>& laidOver)
+        : source (original)
+        , patches (laidOver)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition (juce::int64 position) override { return source.setPosition (position); }
+    int read (void* destination, int maxBytes) override;
+
+private:
+    juce::InputStream& source;
+    const std::vector<HeaderPatch>& patches;
+};
+
 /** Bytes of a header that libsndfile is to be shown differently, and why. */
 struct CountRepair
 {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include <limits.h>
 #include <signal.h>
@@ -31,7 +32,10 @@ std::atomic<int> receivedSignal{ 0 };
 std::atomic<bool> stopRequested{ false };
 static_assert (std::atomic<bool>::is_always_lock_free, "the handler may only use lock-free atomics");
 
-struct sigaction previousInt, previousTerm;
+// What ends a run cleanly: Ctrl-C, kill, the terminal closing, and a reader of stdout or stderr
+// going away (`2>&1 | head`), which would otherwise end the program with its temporaries left.
+constexpr int handledSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGPIPE };
+struct sigaction previous[std::size (handledSignals)];
 
 extern "C" void onInterrupt (int signalNumber)
 {
@@ -45,7 +49,7 @@ extern "C" void onInterrupt (int signalNumber)
     errno = savedErrno;
 }
 
-void install (int signalNumber, struct sigaction& previous)
+void install (int signalNumber, struct sigaction& saved)
 {
     struct sigaction action
     {
@@ -53,21 +57,23 @@ void install (int signalNumber, struct sigaction& previous)
     action.sa_handler = onInterrupt;
     sigemptyset (&action.sa_mask);
     // Once handled, the signal's default comes back: a second Ctrl-C ends a program that hangs.
-    action.sa_flags = SA_RESETHAND;
-    ::sigaction (signalNumber, &action, &previous);
+    // Not so for SIGPIPE: every later write to the broken pipe raises it again, while the run is
+    // still cleaning up; such a write just fails.
+    action.sa_flags = signalNumber == SIGPIPE ? 0 : SA_RESETHAND;
+    ::sigaction (signalNumber, &action, &saved);
 }
 } // namespace
 
 InterruptGuard::InterruptGuard()
 {
-    install (SIGINT, previousInt);
-    install (SIGTERM, previousTerm);
+    for (size_t i = 0; i < std::size (handledSignals); ++i)
+        install (handledSignals[i], previous[i]);
 }
 
 InterruptGuard::~InterruptGuard()
 {
-    ::sigaction (SIGINT, &previousInt, nullptr);
-    ::sigaction (SIGTERM, &previousTerm, nullptr);
+    for (size_t i = 0; i < std::size (handledSignals); ++i)
+        ::sigaction (handledSignals[i], &previous[i], nullptr);
     removeOnInterrupt (nullptr);
 }
 
@@ -102,6 +108,8 @@ const char* InterruptGuard::signalName() noexcept
     {
         case SIGINT: return "SIGINT";
         case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        case SIGPIPE: return "SIGPIPE";
         default: return "";
     }
 }

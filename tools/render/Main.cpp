@@ -10,6 +10,7 @@
 #include "Renderer.h"
 #include "TerminalText.h"
 
+#include "core/Platform.h"
 #include "plugins/Hushwell/Processor.h"
 
 #include <juce_events/juce_events.h>
@@ -20,6 +21,9 @@ using tamo::tools::complain; // messages echo arguments and file names: never a 
 
 int main (int argc, char** argv)
 {
+    // Before the framework opens its own files: a closed descriptor 1 would become one of them,
+    // and "-" as OUTPUT would write into it.
+    const unsigned closedStreams = tamo::core::platform::reopenClosedStandardStreams();
     juce::ScopedJuceInitialiser_GUI juceRunning;      // fonts and the processor want the framework up
     const tamo::tools::InterruptGuard interruptGuard; // Ctrl-C leaves no temporary file behind
 
@@ -54,11 +58,11 @@ int main (int argc, char** argv)
     if (options.isBatch())
         return tamo::tools::BatchRenderer::runCommand (options);
     if (tamo::tools::PipeEnds::usesPipes (options))
-        return tamo::tools::runPipedRender (options);
+        return tamo::tools::runPipedRender (options, closedStreams);
 
     tamo::tools::RenderResult result;
     {
-        tamo::tools::ProgressBar progress;
+        tamo::tools::ProgressBar progress (options.quiet);
         result =
             tamo::tools::Renderer().render (options, [&progress] (double fraction) { progress.update (fraction); });
     }
@@ -66,7 +70,7 @@ int main (int argc, char** argv)
         return complain (result.error, tamo::tools::InterruptGuard::exitStatus());
     if (result.error.isNotEmpty())
         return complain (result.error, result.usageError ? 2 : 1);
-    for (const auto& note : result.notes)
+    for (const auto& note : options.quiet ? juce::StringArray() : result.notes)
         std::cerr << "hushwell-render: note: " << tamo::tools::printableText (note) << std::endl;
 
     if (options.plotFile.isNotEmpty())
@@ -79,5 +83,5 @@ int main (int argc, char** argv)
 
     if (options.report != tamo::tools::RenderOptions::Report::none)
         std::cout << tamo::tools::formatRenderReport (result, options.report) << std::flush;
-    return 0;
+    return tamo::tools::InterruptGuard::exitStatus(); // 0, or 141 when the report's reader went away
 }

@@ -7,8 +7,8 @@
 namespace tamo::tools
 {
 /** "-" as INPUT or OUTPUT. Standard input is copied into a temporary file first (libsndfile and
-    our checks want to look at the whole header, and a WAV streamed by another program carries an
-    unknown length that is fixed there); the output is rendered into a temporary file and then
+    our checks want to look at the whole header; a stream's open length is read as a file's
+    would be, see findHeaderRepair); the output is rendered into a temporary file and then
     copied to standard output, so that its header carries the real length and the bytes equal
     those of a render into a file. Both temporaries go when this does. */
 class PipeEnds
@@ -37,9 +37,4 @@ public:
 private:
     juce::File inputFile, outputFile;
 };
-
-/** A RIFF WAV whose data chunk claims more bytes than follow it, or none at all (how programs that
-    cannot seek back write a stream), gets the sizes of what is really there. Returns true when
-    it changed the file. */
-bool fixStreamedWavSizes (const juce::File& file);
 } // namespace tamo::tools

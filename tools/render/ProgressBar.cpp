@@ -7,8 +7,8 @@
 
 namespace tamo::tools
 {
-ProgressBar::ProgressBar()
-    : enabled (core::platform::standardErrorIsTerminal())
+ProgressBar::ProgressBar (bool quiet)
+    : enabled (! quiet && core::platform::standardErrorIsTerminal())
 {
 }
 

@@ -2,11 +2,12 @@
 
 namespace tamo::tools
 {
-/** A one-line progress bar on stderr, redrawn in place; silent when stderr is not a terminal. */
+/** A one-line progress bar on stderr, redrawn in place; silent when stderr is not a terminal, or
+    when asked to be (--quiet). */
 class ProgressBar
 {
 public:
-    ProgressBar();
+    explicit ProgressBar (bool quiet = false);
     ~ProgressBar();
 
     void update (double fraction);

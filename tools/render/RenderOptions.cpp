@@ -12,14 +12,18 @@ juce::String renderUsage()
 {
     return "usage: hushwell-render [options] [--] INPUT OUTPUT\n"
            "       hushwell-render [options] [--] INPUT... --output-dir DIR\n"
-           "  --preset NAME        load a factory or user preset first (any upper or lower case)\n"
+           "Every long option with a value also takes the form --option=VALUE.\n"
+           "  --preset NAME        load a factory or user preset first (any upper or lower case;\n"
+           "                       see --list-presets)\n"
            "  --set ID=VALUE       set a parameter in plain units, e.g. freq=7500 threshold=-30\n"
-           "                       (repeatable, applied after --preset)\n"
+           "                       (repeatable, applied after --preset; ranges below)\n"
            "  --block N            host block size (1 ... 65536), default 512\n"
            "  --bits 16|24         integer output instead of the format's default\n"
            "  --report text|json   print a summary on stdout\n"
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
+           "  -q, --quiet          no progress, notes or per-file lines; errors only\n"
            "  --list-presets       print the preset names and exit\n"
+           "  -h, --help           print this and exit\n"
            "  --version            print the version and exit\n"
            "  --                   what follows are file names, even if they start with -\n"
            + batchUsage() + "Parameters for --set:\n" + Renderer::parameterHelp()
@@ -29,15 +33,53 @@ juce::String renderUsage()
            + ".\n"
              "OUTPUT: chosen by its extension, with the rate and channels of INPUT:\n"
            + Renderer::outputFormatHelp()
-           + "An existing OUTPUT is replaced only when the whole render succeeded; a read-only one is not.\n"
-             "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n";
+           + "An existing OUTPUT is replaced only when the whole render succeeded; a read-only one is not,\n"
+             "nor one that is INPUT through any link.\n"
+             "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line (nothing\n"
+             "  written), 128 + N after signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE).\n";
 }
 
 juce::String renderVersion() { return "hushwell-render " + plugins::hushwell::Processor::makeInfo().version + "\n"; }
 
-ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
+namespace
+{
+// The long options that take a value: each also as --name=value.
+const juce::StringArray valueOptions{ "--preset", "--set",        "--block",  "--bits", "--report",
+                                      "--plot",   "--output-dir", "--format", "--jobs" };
+const juce::StringArray switchOptions{
+    "--help", "--version", "--list-presets", "--quiet", "--recursive", "--overwrite"
+};
+
+/** The arguments with every --name=value split in two; "" or the usage error. */
+juce::String splitAttachedValues (const juce::StringArray& arguments, juce::StringArray& split)
+{
+    bool optionsEnded = false;
+    for (const auto& argument : arguments)
+    {
+        const auto name = argument.upToFirstOccurrenceOf ("=", false, false);
+        if (optionsEnded || ! argument.startsWith ("--") || ! argument.containsChar ('='))
+            split.add (argument);
+        else if (valueOptions.contains (name))
+        {
+            split.add (name);
+            split.add (argument.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else if (switchOptions.contains (name))
+            return name + " takes no value, got \"" + argument + "\"";
+        else
+            split.add (argument); // an unknown option, named as given
+        optionsEnded = optionsEnded || argument == "--";
+    }
+    return {};
+}
+} // namespace
+
+ParsedOptions parseRenderOptions (const juce::StringArray& givenArguments)
 {
     ParsedOptions parsed;
+    juce::StringArray arguments;
+    if (parsed.error = splitAttachedValues (givenArguments, arguments); parsed.error.isNotEmpty())
+        return parsed;
     auto& options = parsed.options;
     juce::StringArray positional;
 
@@ -63,6 +105,8 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
             options.showVersion = true;
         else if (argument == "--list-presets")
             options.listPresets = true;
+        else if (argument == "--quiet" || argument == "-q")
+            options.quiet = true;
         else if (argument == "--preset" || argument == "--set" || argument == "--block" || argument == "--bits"
                  || argument == "--report" || argument == "--plot")
         {
@@ -131,8 +175,10 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments)
     if (options.isBatch())
         return parsed;
     if (positional.size() != 2)
-        return fail (positional.size() < 2 ? "expected INPUT and OUTPUT files (see --help)"
-                                           : "too many file names: expected only INPUT and OUTPUT");
+        return fail (
+            positional.size() < 2
+                ? "expected INPUT and OUTPUT files (see --help)"
+                : "too many file names: expected INPUT and OUTPUT (for many files: INPUT... --output-dir DIR)");
     if (positional[0].isEmpty() || positional[1].isEmpty())
         return fail (juce::String (positional[0].isEmpty() ? "INPUT" : "OUTPUT") + " is empty: give a file name");
     options.input = positional[0];

@@ -3,11 +3,20 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace tamo::tools
 {
+/** A --preset as read once for a whole batch: the listed name it means and the value (0 ... 1) of
+    every parameter after loading it. */
+struct LoadedPreset
+{
+    juce::String name;
+    std::vector<std::pair<juce::String, float>> values; // parameter id, normalised value
+};
+
 /** What hushwell-render was asked to do, as given on its command line. */
 struct RenderOptions
 {
@@ -26,6 +35,7 @@ struct RenderOptions
     int bits = 0; // 0: the format's default
     Report report = Report::none;
     juce::String plotFile;
+    bool quiet = false; // -q: no progress, notes or batch lines; errors still
     bool listPresets = false;
     bool showHelp = false;
     bool showVersion = false;
@@ -37,6 +47,12 @@ struct RenderOptions
     bool recursive = false;
     bool overwrite = false;
     int jobs = 0; // files rendered at once; 0: one per core
+
+    /** Set: the --preset already read (a batch reads it once, not for every file and worker). */
+    std::shared_ptr<const LoadedPreset> loadedPreset;
+
+    /** Whether a render first removes what killed runs left beside OUTPUT (see TemporaryOutput). */
+    bool removeLeftovers = true;
 
     /** When set and true, a render stops between two blocks (Ctrl-C). */
     const std::atomic<bool>* stop = nullptr;

@@ -1,5 +1,7 @@
 #include "RenderPlot.h"
 
+#include "TemporaryOutput.h"
+
 #include <cmath>
 
 namespace tamo::tools
@@ -309,7 +311,7 @@ juce::Image drawRenderPlot (const RenderResult& r, int width, int height)
 juce::String writeRenderPlot (const RenderResult& result, const juce::File& pngFile)
 {
     const auto image = drawRenderPlot (result);
-    juce::TemporaryFile temporary (pngFile);
+    TemporaryOutput temporary (pngFile);
     {
         juce::FileOutputStream stream (temporary.getFile());
         juce::PNGImageFormat png;
@@ -319,7 +321,7 @@ juce::String writeRenderPlot (const RenderResult& result, const juce::File& pngF
         if (stream.getStatus().failed())
             return "cannot write the plot " + pngFile.getFullPathName();
     }
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.moveIntoPlace())
         return "cannot write the plot " + pngFile.getFullPathName();
     return {};
 }

@@ -13,12 +13,12 @@ double realtimeFactor (const RenderResult& result)
 
 juce::String settingsText (const RenderResult& r)
 {
-    const auto used = r.splitWasClamped()
-                          ? " (split at " + juce::String (r.splitHzUsed, 0) + " Hz: 0.49 x the sample rate)"
-                          : juce::String();
-    return "freq " + juce::String (r.splitHz, 0) + " Hz" + used + ", threshold " + juce::String (r.thresholdDb, 1)
-           + " dB, range " + juce::String (r.rangeDb, 1) + " dB, listen " + (r.listen ? "on" : "off") + ", bypass "
-           + (r.bypass ? "on" : "off");
+    const auto used = r.splitWasClamped() ? " (split at " + juce::String (juce::roundToInt (r.splitHzUsed))
+                                                + " Hz: 0.49 x the sample rate)"
+                                          : juce::String();
+    return "freq " + juce::String (juce::roundToInt (r.splitHz)) + " Hz" + used + ", threshold "
+           + juce::String (r.thresholdDb, 1) + " dB, range " + juce::String (r.rangeDb, 1) + " dB, listen "
+           + (r.listen ? "on" : "off") + ", bypass " + (r.bypass ? "on" : "off");
 }
 } // namespace
 
@@ -59,7 +59,7 @@ juce::String formatRenderReport (const RenderResult& r, RenderOptions::Report ki
     line ("output", r.outputFile.getFullPathName() + " (" + juce::String (r.outputBits) + "-bit"
                         + (r.outputIsFloat ? " float)" : ")"));
     line ("duration", juce::String (r.durationSeconds(), 3) + " s");
-    line ("sample rate", juce::String (r.sampleRate, 0) + " Hz");
+    line ("sample rate", juce::String (juce::roundToInt (r.sampleRate)) + " Hz");
     line ("channels", juce::String (r.channels) + (r.channels == 1 ? " (mono)" : " (stereo)"));
     line ("settings",
           (r.presetName.isNotEmpty() ? "preset \"" + r.presetName + "\"; " : juce::String()) + settingsText (r));

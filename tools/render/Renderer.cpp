@@ -5,6 +5,7 @@
 #include "Metadata.h"
 #include "SoundFile.h"
 #include "Spectrum.h"
+#include "TemporaryOutput.h"
 
 #include "core/NumberText.h"
 #include "core/Platform.h"
@@ -43,12 +44,6 @@ float blockRmsDb (const juce::AudioBuffer<float>& buffer, int numSamples)
             sum += (double) buffer.getSample (c, i) * (double) buffer.getSample (c, i);
     const double meanSquare = sum / juce::jmax (1, numSamples * buffer.getNumChannels());
     return meanSquare > 1.0e-14 ? (float) (10.0 * std::log10 (meanSquare)) : -140.0f;
-}
-
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    const auto target = [] (const juce::File& f) { return f.isSymbolicLink() ? f.getLinkedTarget() : f; };
-    return target (a) == target (b);
 }
 
 struct OutputFormat
@@ -116,7 +111,7 @@ juce::String whyNotWritable (const juce::File& target, const juce::String& shown
     if (target.exists() && core::platform::isReadOnlyFile (target.getFullPathName().toStdString()))
         return "cannot write " + shownName + ": the file is read-only";
 
-    juce::TemporaryFile probe (target);
+    const TemporaryOutput probe (target);
     juce::FileOutputStream stream (probe.getFile());
     if (stream.failedToOpen())
         return "cannot write " + shownName + ": " + stream.getStatus().getErrorMessage();
@@ -223,6 +218,13 @@ juce::File unlistedPresetFile (const juce::String& name)
 }
 } // namespace
 
+bool Renderer::sameFile (const juce::File& a, const juce::File& b)
+{
+    core::platform::FileIdentity first, second;
+    return core::platform::fileIdentity (a.getFullPathName().toStdString(), first)
+           && core::platform::fileIdentity (b.getFullPathName().toStdString(), second) && first == second;
+}
+
 juce::File Renderer::resolve (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -278,18 +280,21 @@ juce::StringArray Renderer::presetNames()
     return names;
 }
 
-juce::String Renderer::checkPresetAndSettings (const RenderOptions& options, int& exitCode)
+juce::String Renderer::checkPresetAndSettings (const RenderOptions& options, int& exitCode, juce::String* presetName)
 {
     exitCode = 2;
     juce::String error;
     if (options.preset.isNotEmpty())
     {
         bool fileRefused = false;
-        if (findPreset (options.preset, error, &fileRefused).isEmpty())
+        const auto listed = findPreset (options.preset, error, &fileRefused);
+        if (listed.isEmpty())
         {
             exitCode = fileRefused ? 1 : 2;
             return error;
         }
+        if (presetName != nullptr)
+            *presetName = listed;
     }
     for (const auto& [id, value] : options.settings)
     {
@@ -329,6 +334,22 @@ juce::String Renderer::findPreset (const juce::String& name, juce::String& error
                               : "preset \"" + name + "\" could be any of \"" + matches.joinIntoString ("\", \"")
                                     + "\": give the name exactly as --list-presets prints it";
     return {};
+}
+
+std::shared_ptr<const LoadedPreset> Renderer::loadPreset (const juce::String& listedName, juce::String& error)
+{
+    plugins::hushwell::Processor processor;
+    if (! processor.presetManager.loadPreset (listedName))
+    {
+        error = "cannot read the preset \"" + listedName + "\": its file changed or went away";
+        return nullptr;
+    }
+    auto loaded = std::make_shared<LoadedPreset>();
+    loaded->name = processor.presetManager.currentPresetName;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            loaded->values.emplace_back (ranged->getParameterID(), ranged->getValue());
+    return loaded;
 }
 
 juce::String Renderer::parameterHelp()
@@ -371,7 +392,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
 
     // The command line first: a run refused here touches no file and creates no processor.
     juce::String presetName;
-    if (options.preset.isNotEmpty())
+    if (options.preset.isNotEmpty() && options.loadedPreset == nullptr)
     {
         juce::String error;
         bool fileRefused = false;
@@ -405,15 +426,32 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return fail ("cannot read " + options.input + ": no such file");
     if (! core::platform::isRegularFile (result.inputFile.getFullPathName().toStdString()))
         return fail ("cannot read " + options.input + ": not a regular file");
-    if (isSameFile (result.inputFile, result.outputFile))
-        return fail ("OUTPUT must not be the same file as INPUT (" + options.output + ")");
-    if (plotting && (isSameFile (plotFile, result.inputFile) || isSameFile (plotFile, result.outputFile)))
-        return fail ("the --plot file must not be INPUT or OUTPUT (" + options.plotFile + ")");
+    // Links, chains of links and hard links all lead to the same file: an output there would
+    // replace the input, whatever --overwrite says.
+    if (sameFile (result.inputFile, result.outputFile))
+    {
+        result.usageError = true;
+        return fail ("OUTPUT " + options.output + " is the same file as INPUT " + options.input
+                     + ": writing it would replace the input (choose another OUTPUT)");
+    }
+    if (plotting && (sameFile (plotFile, result.inputFile) || sameFile (plotFile, result.outputFile)))
+    {
+        result.usageError = true;
+        return fail ("the --plot file " + options.plotFile + " is the same file as INPUT or OUTPUT");
+    }
 
-    const auto* const outputFormat = outputFormatFor (options.output);
-    if (! result.outputFile.isDirectory() && outputFormat == nullptr)
+    // A pipe's OUTPUT is a temporary file without an extension: its format is given.
+    const auto* const outputFormat =
+        options.format.isNotEmpty() ? outputFormatFor ("output." + options.format) : outputFormatFor (options.output);
+    if (result.outputFile.isDirectory())
+    {
+        result.usageError = true;
+        return fail ("OUTPUT " + options.output + " is a folder: give a file name (or use --output-dir)");
+    }
+    if (outputFormat == nullptr)
     {
         const auto extension = extensionOf (options.output);
+        result.usageError = true;
         return fail ("cannot write " + options.output + ": unsupported format \""
                      + juce::String::fromUTF8 (extension.data(), (int) extension.size())
                      + "\" (use .wav, .aiff, .aif or .flac)");
@@ -424,12 +462,17 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         if (auto error = whyNotWritable (plotFile, options.plotFile); error.isNotEmpty())
             return fail (error.replace ("cannot write ", "cannot write the plot "));
 
-    // libsndfile shortens a WAV or AIFF whose data ends early without a word: look first.
+    // A header that leaves the length open or miscounts its cue points is read as repaired, the
+    // same from a file as from a pipe; libsndfile shortens a WAV or AIFF whose data ends early
+    // without a word: look first.
+    HeaderRepair repair;
     {
         juce::FileInputStream header (result.inputFile);
         if (header.failedToOpen())
             return fail ("cannot read " + options.input + ": " + header.getStatus().getErrorMessage());
-        if (auto problem = findTruncation (header); problem.isNotEmpty())
+        repair = findHeaderRepair (header);
+        PatchedInputStream repaired (header, repair.patches);
+        if (auto problem = findTruncation (repaired); problem.isNotEmpty())
             return fail ("cannot read " + options.input + ": " + problem);
     }
 
@@ -439,7 +482,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                      + juce::String (rate, rate == std::round (rate) ? 0 : 3) + " Hz ("
                      + juce::String (lowestSampleRate, 0) + " ... " + juce::String (highestSampleRate, 0) + " Hz)");
     };
-    SoundFileReader reader (result.inputFile);
+    SoundFileReader reader (result.inputFile, repair.patches);
     if (! reader.isOpen())
     {
         // libsndfile refuses a rate of 0 with words of its own: the header says what it holds.
@@ -464,7 +507,14 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return implausibleRate (result.sampleRate);
 
     plugins::hushwell::Processor processor;
-    if (presetName.isNotEmpty() && ! processor.presetManager.loadPreset (presetName))
+    if (options.loadedPreset != nullptr)
+    {
+        for (const auto& [id, value] : options.loadedPreset->values)
+            if (auto* parameter = processor.stateManager.apvts.getParameter (id))
+                parameter->setValueNotifyingHost (value);
+        processor.presetManager.currentPresetName = options.loadedPreset->name;
+    }
+    else if (presetName.isNotEmpty() && ! processor.presetManager.loadPreset (presetName))
         return fail ("cannot read the preset \"" + presetName + "\": its file changed or went away");
     for (const auto& setting : settings)
         if (auto* parameter = processor.stateManager.apvts.getParameter (setting.id))
@@ -487,14 +537,18 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     result.bypass = tree.getRawParameterValue (parameters::bypass.id)->load() >= 0.5f;
     result.presetName = processor.presetManager.currentPresetName;
     if (result.splitWasClamped())
-        result.notes.add ("freq " + juce::String (result.splitHz, 0) + " Hz is above 0.49 x the sample rate of "
-                          + juce::String (result.sampleRate, 0) + " Hz: the split is at "
-                          + juce::String (result.splitHzUsed, 0) + " Hz");
+        result.notes.add ("freq " + juce::String (juce::roundToInt (result.splitHz))
+                          + " Hz is above 0.49 x the sample rate of "
+                          + juce::String (juce::roundToInt (result.sampleRate)) + " Hz: the split is at "
+                          + juce::String (juce::roundToInt (result.splitHzUsed)) + " Hz");
 
     result.outputBits = options.bits != 0 ? options.bits : outputFormat->defaultBits;
     result.outputIsFloat = result.outputBits == 32;
 
-    juce::TemporaryFile temporary (result.outputFile);
+    // What killed runs left beside OUTPUT goes first (a batch does this once per folder itself).
+    if (options.removeLeftovers)
+        TemporaryOutput::removeLeftovers (result.outputFile.getParentDirectory());
+    TemporaryOutput temporary (result.outputFile);
     // Removed by the signal handler if the run is interrupted; forgotten once in place or deleted.
     // The handler holds one path: renders that run side by side (options.stop set) clean up after
     // themselves between blocks instead.
@@ -518,6 +572,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
     if (! writer.isOpen())
         return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
                      + outputFormat->name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
+    result.notes.addArray (repair.notes);
     result.notes.addArray (copyMetadata (reader, writer, result));
 
     const bool lengthKnown = reader.frames >= 0;
@@ -585,7 +640,7 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         return interrupted();
     if (auto problem = whyNotReadable (temporary.getFile(), result); problem.isNotEmpty())
         return fail ("cannot write " + options.output + ": " + problem);
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.moveIntoPlace())
         return fail ("cannot write " + options.output + ": moving the finished file into place failed");
 
     if (result.nonFiniteInputSamples > 0)

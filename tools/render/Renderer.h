@@ -90,8 +90,13 @@ public:
 
     /** The command line's --preset and --set checked before any file is touched: empty when they
         are fine, else the message, with `exitCode` 2 for a wrong name or value and 1 for a preset
-        file that exists but is refused. */
-    static juce::String checkPresetAndSettings (const RenderOptions& options, int& exitCode);
+        file that exists but is refused. The listed name the --preset means goes to `presetName`. */
+    static juce::String checkPresetAndSettings (const RenderOptions& options, int& exitCode,
+                                                juce::String* presetName = nullptr);
+
+    /** Reads a listed preset (see findPreset) into a LoadedPreset, through a processor of its own;
+        null, with the reason in `error`, when its file changed or went away since it was listed. */
+    static std::shared_ptr<const LoadedPreset> loadPreset (const juce::String& listedName, juce::String& error);
 
     /** For --help: each --set parameter with its range and unit, and each output format with
         its default bit depth. */
@@ -99,5 +104,9 @@ public:
     static juce::String outputFormatHelp();
 
     static juce::File resolve (const juce::String& path);
+
+    /** True when both lead to the same existing file: every link followed, hard links seen
+        through (device and file number, not the path). */
+    static bool sameFile (const juce::File& a, const juce::File& b);
 };
 } // namespace tamo::tools

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tamo::tools
 {
@@ -17,7 +18,25 @@ namespace
 {
 SNDFILE* asSndFile (void* handle) { return static_cast<SNDFILE*> (handle); }
 
-juce::String oneLine (const char* text) { return juce::String (text).replaceCharacters ("\r\n", "  ").trim(); }
+/** libsndfile's message in words for the user: its internal names and codes mean nothing to them. */
+juce::String oneLine (const char* text)
+{
+    auto words = juce::String (text).replaceCharacters ("\r\n", "  ").trim().trimCharactersAtEnd (".");
+    static const std::pair<const char*, const char*> plainWords[] = {
+        { "SF_INFO struct incomplete", "its header is incomplete or contradicts itself" },
+        { "Unspecified internal error", "its header makes no sense" },
+        { "Format not recognised", "format not recognised" },
+        { "File contains data in an unimplemented format",
+          "its audio is in an encoding libsndfile does not implement" },
+        { "No 'data' chunk marker", "a WAV file without a 'data' chunk" },
+        { "Channel count is zero", "the header says 0 channels" },
+    };
+    for (const auto& [raw, plain] : plainWords)
+        if (words.contains (raw))
+            return plain;
+    words = words.replace ("Internal error : ", "").trim();
+    return words.substring (0, 1).toLowerCase() + words.substring (1);
+}
 
 sf_count_t seekTarget (sf_count_t offset, int whence, sf_count_t current, sf_count_t length)
 {
@@ -103,7 +122,7 @@ struct SoundFileReader::Stream
     static sf_count_t write (const void*, sf_count_t, void*) { return 0; }
 };
 
-SoundFileReader::SoundFileReader (const juce::File& file)
+SoundFileReader::SoundFileReader (const juce::File& file, std::vector<HeaderPatch> patches)
     : stream (std::make_unique<Stream> (file))
 {
     if (stream->input.failedToOpen())
@@ -112,10 +131,14 @@ SoundFileReader::SoundFileReader (const juce::File& file)
         return;
     }
 
-    stream->repairs = findCountRepairs (stream->input);
+    // The counts and the view are found in the header as repaired (an open length made real).
+    PatchedInputStream repaired (stream->input, patches);
+    stream->repairs = findCountRepairs (repaired);
     for (const auto& repair : stream->repairs)
         countRepairs.add (repair.note);
-    stream->view = libsndfileView (stream->input);
+    stream->view = libsndfileView (repaired);
+    for (const auto& patch : patches)
+        stream->repairs.push_back ({ patch.position, std::vector<char> (patch.bytes, patch.bytes + 4), {} });
     stream->total = stream->input.getTotalLength();
     if (! stream->view.empty())
     {

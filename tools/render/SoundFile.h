@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include "ContainerCheck.h"
+
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace tamo::tools
 class SoundFileReader
 {
 public:
-    explicit SoundFileReader (const juce::File& file);
+    /** patches: a repaired header (see findHeaderRepair), read in place of the file's bytes. */
+    explicit SoundFileReader (const juce::File& file, std::vector<HeaderPatch> patches = {});
     ~SoundFileReader();
 
     bool isOpen() const noexcept { return handle != nullptr; }
