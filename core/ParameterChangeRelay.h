@@ -18,12 +18,17 @@ namespace tamo::core
     wrappers) takes their locks and may allocate, which the audio thread must not. Only parameters
     whose value changed are marked, and each marked one is told once, with its value at that time.
     The message thread looks for marks while the plug-in is active (start/stop), and once more when
-    it stops. */
-class ParameterChangeRelay : private ExitSafeTimer, private juce::AsyncUpdater
+    it stops.
+
+    Hosts may destroy a plug-in on a thread of their own while the message thread is telling the
+    listeners (an LV2 host's cleanup, right after deactivate posted the last look). The destructor
+    waits for a delivery under way, and none starts after it: the processor and the wrapper's
+    listeners can go right after. */
+class ParameterChangeRelay
 {
 public:
     explicit ParameterChangeRelay (juce::AudioProcessor& processor);
-    ~ParameterChangeRelay() override;
+    ~ParameterChangeRelay();
 
     ParameterChangeRelay (const ParameterChangeRelay&) = delete;
     ParameterChangeRelay& operator= (const ParameterChangeRelay&) = delete;
@@ -40,8 +45,8 @@ public:
         marked parameter and clears the marks. True when any was marked. */
     bool deliver();
 
-    /** Called around each delivery on the message thread (the VST3 layer keeps the host's own
-        controller from hearing its changes back). */
+    /** Called around each delivery (the VST3 layer keeps the host's own controller from hearing
+        its changes back). */
     std::function<void (const std::function<void()>& tell)> aroundDelivery;
 
     /** How often the message thread looks for marks while active: every 33 ms while changes come,
@@ -50,12 +55,16 @@ public:
     static constexpr int busyIntervalMs = 33, quietIntervalMs = 250;
 
 private:
-    void onTimer() override;
-    void handleAsyncUpdate() override { deliver(); }
+    /** The message thread's timer and posted look. Its callbacks may be under way on the message
+        thread when the relay goes, so it is destroyed there, after them. */
+    class Schedule;
+
+    bool tellMarked();
 
     const juce::Array<juce::AudioProcessorParameter*>& parameters;
     const int count;
     std::unique_ptr<std::atomic<bool>[]> marked;
     std::atomic<bool> anyMarked{ false };
+    std::shared_ptr<Schedule> schedule;
 };
 } // namespace tamo::core

@@ -5,7 +5,8 @@
 #          drive it, the hosts (Audacity, Ardour, jalv, JACK, PipeWire with WirePlumber and its
 #          PulseAudio and JACK sides, D-Bus), valgrind, gdb, mingw-w64 and Wine,
 #          the packaging tools, the format checkers, and what the validators beside the project
-#          need (libelf1, lilv), so that no test is left out.
+#          need (libelf1, lilv), GNU parallel for the renderer's many-machines recipe, so that no
+#          test is left out.
 #
 #   scripts/install-deps.sh [build|test]     (test when not given)
 set -eu
@@ -23,7 +24,7 @@ test_packages="lilv-utils
 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ardour openbox python3 gdb jalv jackd2
 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
 dpkg-dev lintian nsis zip
-clang-format clang-tidy libelf1 liblilv-0-0
+clang-format clang-tidy libelf1 liblilv-0-0 parallel
 pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus dbus-daemon"
 
 case "$tier" in

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -89,5 +92,53 @@ TEST (ParameterChangeRelay, DeliveryRunsInsideWhatTheFormatWrapsAroundIt)
     relay.set (freq, 0.1f);
     relay.deliver();
     EXPECT_EQ (wrapped, 1);
+}
+
+TEST (ParameterChangeRelay, DestroyedOnAnotherThreadWaitsForTheDeliveryUnderWay)
+{
+    // An LV2 host cleans up on its own thread while the message thread may be telling listeners
+    // of the last blocks' changes: the processor goes right after the relay.
+    Processor processor;
+    auto relay = std::make_unique<ParameterChangeRelay> (processor);
+    relay->set (freq, 0.25f);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool destroyed = false;
+    bool destroyedWhileTelling = false;
+    int told = 0;
+    std::thread host;
+
+    struct DestroyWhileTold final : juce::AudioProcessorParameter::Listener
+    {
+        std::function<void()> told;
+        void parameterValueChanged (int, float) override { told(); }
+        void parameterGestureChanged (int, bool) override {}
+    } listener;
+    listener.told = [&]
+    {
+        ++told;
+        host = std::thread (
+            [&]
+            {
+                relay.reset();
+                const std::lock_guard<std::mutex> guard (lock);
+                destroyed = true;
+                changed.notify_all();
+            });
+        // Not waited out when the destructor waits; enough for it to finish otherwise.
+        std::unique_lock<std::mutex> guard (lock);
+        destroyedWhileTelling = changed.wait_for (guard, std::chrono::milliseconds (200), [&] { return destroyed; });
+    };
+    auto& parameter = *processor.getParameters().getUnchecked (freq);
+    parameter.addListener (&listener);
+
+    relay->deliver();
+    host.join();
+    parameter.removeListener (&listener);
+
+    EXPECT_FALSE (destroyedWhileTelling) << "the relay was destroyed while it told a listener";
+    EXPECT_TRUE (destroyed);
+    EXPECT_EQ (told, 1);
 }
 } // namespace

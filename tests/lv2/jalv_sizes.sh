@@ -2,7 +2,9 @@
 # jalv.gtk3 with the LV2's own panel, on a virtual display with a window manager (openbox) and a
 # dummy JACK server of its own: opened at a saved size of 150 %, the settings menu's 100 %, 200 %
 # and 100 % again, picked with the real pointer, make the panel and jalv's window that size (jalv's
-# window is the panel plus the menu bar above it, if any). Screenshots of each size go into the given folder.
+# window is the panel plus the menu bar above it, if any). The settings button and the menu's items
+# are found by id in the map the panel keeps of its controls (HUSHWELL_CONTROL_MAP). Screenshots of
+# each size go into the given folder.
 # Usage (on a display, see tests/chrome/run_with_display.sh): jalv_sizes.sh BUNDLE URI SHOTS
 set -u
 bundle="$(realpath "$1")"; uri="$2"; shots="$3"
@@ -19,13 +21,16 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- jalv:"; cat "$work/jalv.log" 2>/dev/null; exit 1; }
 . "$(dirname "$0")/../support/dummy_jack.sh"
+. "$(dirname "$0")/../host/editor_status.sh"
+fail() { echo "FAIL: $*"; echo "--- jalv:"; cat "$work/jalv.log" 2>/dev/null; echo "--- map:"; cat "$work/status" 2>/dev/null; exit 1; }
 
 export HOME="$work/home" APPDATA="$work/appdata"
 mkdir -p "$HOME/.lv2" "$APPDATA/Tamo Audio/Hushwell" "$shots"
 cp -r "$bundle" "$HOME/.lv2/"
 export LV2_PATH="$HOME/.lv2"
+# The panel's controls on the screen, by id (the editor-driving helpers read it as "status").
+export HUSHWELL_CONTROL_MAP="$work/status"
 printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
 
 HOME="$work/wm-home" openbox >"$work/openbox.log" 2>&1 &
@@ -66,20 +71,21 @@ sleep 1
 echo "ok: the panel opens at $want"
 import -window root "$shots/jalv-150.png"
 
-# The settings menu's sizes (at 100 % the button is centred at 524, 25; the items at x 560,
-# y 227 (100 %), 249 (125 %), 271 (150 %) and 293 (200 %)), picked at the panel's present scale.
+# The settings menu's sizes, picked with the pointer at the places the panel's map gives. A click
+# that a busy window missed opens no menu: the button is clicked once more.
 scale=1.5
-for pick in "1 227" "2 293" "1 227"; do
-    set -- $pick; next="$1"; item_y="$2"
-    set -- $(geometry "$panel"); px=$3; py=$4
-    xdotool mousemove $((px + $(awk -v s="$scale" 'BEGIN { printf "%d", 524 * s }'))) \
-        $((py + $(awk -v s="$scale" 'BEGIN { printf "%d", 25 * s }'))) click 1
-    sleep 0.8
-    xdotool mousemove $((px + $(awk -v s="$scale" 'BEGIN { printf "%d", 560 * s }'))) \
-        $((py + $(awk -v s="$scale" -v y="$item_y" 'BEGIN { printf "%d", y * s + 2 }'))) click 1
+for next in 1 2 1; do
+    item="$(percent "$next") %"
+    opened=""
+    for _ in 1 2; do
+        click_on settings
+        wait_until 5 menu_open "$item" && { opened=1; break; }
+    done
+    [ -n "$opened" ] || fail "the settings menu did not open (no menu.$item in the panel's map)"
+    pick_menu_item "$item"
     want="$(size_of "$next")"
     got=""
-    for _ in $(seq 30); do
+    for _ in $(seq 50); do
         set -- $(geometry "$panel"); got="$1x$2"; panel_y=$4
         set -- $(geometry "$top"); window="$1x$(($2 - (panel_y - $4)))"
         [ "$got" = "$want" ] && [ "$window" = "$want" ] && break

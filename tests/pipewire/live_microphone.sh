@@ -83,6 +83,9 @@ wireplumber >"$work/wireplumber.log" 2>&1 &
 started $!
 pipewire-pulse >"$work/pulse.log" 2>&1 &
 started $!
+# No PulseAudio client before the server's socket is there: a client makes the runtime folder
+# itself, and a pipewire-pulse that finds it made gives up.
+until_true 10 "pipewire-pulse did not make its socket" test -S "$PULSE_RUNTIME_PATH/native"
 until_true 10 "pipewire-pulse did not answer" pactl info
 
 # The microphone: a virtual source, made the default one.
