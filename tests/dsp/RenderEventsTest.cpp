@@ -64,13 +64,14 @@ std::vector<Event> readEvents (const juce::File& file)
     return events;
 }
 
-/** The demo's bursts, one every 500 ms over its 6 s. */
+/** The demo's bursts: 100 ms of noise from 300 ms into every 500 ms, over its 6 s. */
 void expectDemoBursts (const std::vector<Event>& events)
 {
     ASSERT_GE (events.size(), 11u);
     ASSERT_LE (events.size(), 12u);
     for (size_t i = 0; i < events.size(); ++i)
     {
+        EXPECT_NEAR (events[i].start, 0.3 + 0.5 * (double) i, 0.03) << i; // each burst begins 300 ms in
         EXPECT_LT (events[i].start, events[i].end) << i;
         EXPECT_LE (events[i].end, 6.0 + 1e-6) << i;
         EXPECT_LE (events[i].deepestDb, -1.0) << i;
