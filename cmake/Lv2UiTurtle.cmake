@@ -10,24 +10,22 @@ if(NOT IS_DIRECTORY "${BUNDLE}")
     message(FATAL_ERROR "Lv2UiTurtle: no bundle at '${BUNDLE}'")
 endif()
 
-set(manifest_file "${BUNDLE}/manifest.ttl")
-file(READ "${manifest_file}" manifest)
-if(NOT manifest MATCHES "ui:noUserResize")
-    if(NOT manifest MATCHES "\ta ui:X11UI ;\n")
-        message(FATAL_ERROR "Lv2UiTurtle: no X11 UI in ${manifest_file}; has JUCE's Turtle changed?")
+# Replaces `anchor` by `replacement` in one of the bundle's files, unless `marker` is there already
+# (the step runs again on every build of the bundle); a file without the anchor stops the build.
+function(replace_once file_name marker anchor replacement what)
+    set(path "${BUNDLE}/${file_name}")
+    file(READ "${path}" text)
+    if(text MATCHES "${marker}")
+        return()
     endif()
-    string(REPLACE "\ta ui:X11UI ;\n" "\ta ui:X11UI ;\n\tlv2:optionalFeature ui:noUserResize ;\n"
-        manifest "${manifest}")
-    file(WRITE "${manifest_file}" "${manifest}")
-endif()
+    if(NOT text MATCHES "${anchor}")
+        message(FATAL_ERROR "Lv2UiTurtle: ${what} in ${path}; has JUCE's Turtle changed?")
+    endif()
+    string(REPLACE "${anchor}" "${replacement}" text "${text}")
+    file(WRITE "${path}" "${text}")
+endfunction()
 
-set(ui_file "${BUNDLE}/ui.ttl")
-file(READ "${ui_file}" ui)
-if(NOT ui MATCHES "lv2:optionalFeature\n\t\tui:noUserResize")
-    if(NOT ui MATCHES "\tlv2:optionalFeature\n\t\tui:resize ,\n")
-        message(FATAL_ERROR "Lv2UiTurtle: ui:resize is not an optional feature in ${ui_file}; has JUCE's Turtle changed?")
-    endif()
-    string(REPLACE "\tlv2:optionalFeature\n\t\tui:resize ,\n" "\tlv2:optionalFeature\n\t\tui:noUserResize ,\n\t\tui:resize ,\n"
-        ui "${ui}")
-    file(WRITE "${ui_file}" "${ui}")
-endif()
+replace_once(manifest.ttl "ui:noUserResize" "\ta ui:X11UI ;\n"
+    "\ta ui:X11UI ;\n\tlv2:optionalFeature ui:noUserResize ;\n" "no X11 UI")
+replace_once(ui.ttl "lv2:optionalFeature\n\t\tui:noUserResize" "\tlv2:optionalFeature\n\t\tui:resize ,\n"
+    "\tlv2:optionalFeature\n\t\tui:noUserResize ,\n\t\tui:resize ,\n" "ui:resize is not an optional feature")
