@@ -3,6 +3,7 @@
 // program runs on real files in a temporary folder.
 #include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
+#include "SoundFileFrames.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 namespace
 {
+using tamo::test::framesIn;
 using tamo::test::refusedWithOneLine;
 using tamo::test::render;
 using tamo::test::runTool;
@@ -43,17 +45,6 @@ bool writeAudio (const juce::File& file, int frames, int format)
 bool writeSixteenBitWav (const juce::File& file, int frames)
 {
     return writeAudio (file, frames, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-}
-
-/** Frames in an audio file as libsndfile reads it; -1 when it does not open. */
-juce::int64 framesIn (const juce::File& file)
-{
-    SF_INFO info{};
-    SNDFILE* in = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-    if (in == nullptr)
-        return -1;
-    sf_close (in);
-    return info.frames;
 }
 
 bool sameBytes (const juce::File& a, const juce::File& b)
