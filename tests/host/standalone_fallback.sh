@@ -15,8 +15,7 @@ done
 work="$(mktemp -d)"
 jackd_pid=""; app_pid=""
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null
+    stop_dummy_jack "$app_pid"
     wait
     rm -rf "$work"
 }
@@ -79,7 +78,7 @@ setting 'VALUE name="shouldMuteInput"' | grep -q 'val="1"' || fail "the input is
 setting DEVICESETUP | grep -q 'deviceType="JACK"' || fail "closing the app lost the saved choice of JACK: $(setting DEVICESETUP)"
 echo "ok: closed, the app keeps JACK as its choice, with the input muted"
 
-start_dummy_jack "hushwell-fallback-$$"
+start_dummy_jack fallback
 start_app
 jack_lsp | grep -q '^Hushwell:out_1$' || fail "with the server running the app did not open JACK"
 grep -q "Hushwell: Could not open" "$work/app.log" && fail "the app told of a fallback when JACK opened"

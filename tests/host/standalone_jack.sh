@@ -15,8 +15,7 @@ done
 work="$(mktemp -d)"
 jackd_pid=""; app_pid=""
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null
+    stop_dummy_jack "$app_pid"
     wait
     rm -rf "$work"
 }
@@ -32,7 +31,7 @@ fi
 export HOME="$work/home" APPDATA="$work/appdata"
 mkdir -p "$HOME/.config" "$APPDATA"
 
-start_dummy_jack "hushwell-standalone-$$" -C 2 -P 2
+start_dummy_jack standalone -C 2 -P 2
 
 # The app's own settings file, as its audio settings dialog leaves it: JACK, with the server's
 # "system" ports as input and output, and the input not muted (the app mutes it by default against

@@ -15,8 +15,7 @@ work="$(mktemp -d)"
 jackd_pid=""; jalv_pid=""
 cleanup() {
     exec 3>&- 2>/dev/null
-    [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null
-    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null
+    stop_dummy_jack "$jalv_pid"
     wait
     rm -rf "$work"
 }
@@ -29,7 +28,7 @@ mkdir -p "$HOME/.lv2" "$APPDATA"
 cp -r "$bundle" "$HOME/.lv2/"
 export LV2_PATH="$HOME/.lv2"
 
-start_dummy_jack "hushwell-test-$$"
+start_dummy_jack jalv
 
 # jalv reads its commands from stdin: a pipe this script keeps open on descriptor 3.
 mkfifo "$work/commands"

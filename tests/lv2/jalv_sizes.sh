@@ -14,8 +14,7 @@ done
 work="$(mktemp -d)"
 jackd_pid=""; jalv_pid=""; wm_pid=""
 cleanup() {
-    [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null
-    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null
+    stop_dummy_jack "$jalv_pid"
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     wait
     rm -rf "$work"
@@ -35,8 +34,8 @@ printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
 
 HOME="$work/wm-home" openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-start_dummy_jack "hushwell-sizes-$$"
-jalv.gtk3 -n "hushwell-sizes-$$" "$uri" >"$work/jalv.log" 2>&1 &
+start_dummy_jack sizes
+jalv.gtk3 -n hushwell-sizes "$uri" >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
 
 # "width height x y" of a window, x and y on the screen.
