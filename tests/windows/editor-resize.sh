@@ -14,6 +14,7 @@ shot=${3:-}
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
 [ -n "$wine" ] || { echo "Wine editor: wine64 is not installed (scripts/install-deps.sh installs it): FAILED"; exit 1; }
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 bundle="$win_dir/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
 host="$win_dir/tests/windows/programs/hushwell-wine-host.exe"
 for file in "$bundle/Contents/x86_64-win/Hushwell.vst3" "$host"; do
@@ -27,11 +28,17 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset WAYLAND_DISPLAY
+# The prefix is shared with Windows.UnderWine and the other editor test (one at a time: a ctest lock).
+# A wineserver one of them left, in its few seconds' linger, keeps its services and desktop, made for
+# another display or none: a host started on it waits about 10 s for its desktop, as long again to
+# quit, and may get no clicks. End it before and after.
+end_wineserver() { "$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; }
+end_wineserver
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
 # Each run starts at the base size, and leaves no scale saved for the next program in the prefix.
 forget_scale() { rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"; }
 forget_scale
-trap 'touch "$work/stop"; wait; rm -rf "$work"; forget_scale' EXIT
+trap 'touch "$work/stop"; wait; rm -rf "$work"; forget_scale; end_wineserver' EXIT
 
 windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 set +e
@@ -114,4 +121,5 @@ wait
 trap - EXIT
 rm -rf "$work"
 forget_scale
+end_wineserver
 echo "all passed"

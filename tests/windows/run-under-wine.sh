@@ -19,6 +19,7 @@ if [ -z "$wine" ]; then
     echo "Windows tests: wine64 is not installed (scripts/install-deps.sh installs it), so they cannot run: FAILED"
     exit 1
 fi
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 bundle="$win_dir/Hushwell_artefacts/Release/VST3/Hushwell.vst3"
 host="$win_dir/tests/windows/programs/hushwell-wine-host.exe"
@@ -38,6 +39,11 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset DISPLAY WAYLAND_DISPLAY
+# The build's prefix is shared with the editor tests (one at a time: a ctest lock). A wineserver one
+# of them left keeps a desktop made for its display: end it, and leave none for the next.
+end_wineserver() { "$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; }
+end_wineserver
+trap end_wineserver EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Windows tests: creating the Wine prefix $WINEPREFIX"
     "$wine" wineboot --init >/dev/null 2>&1 || true
