@@ -9,10 +9,16 @@ absolute() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
 make_packages=$(absolute "$1") linux_build=$(absolute "$2") windows_build=$(absolute "$3") out=$(absolute "$4")
 rm -rf "$out"
 mkdir -p "$out"
-sh "$make_packages" "$linux_build" "$windows_build" "$out/first"
-# The second time from another working folder and at another clock time, as another run would be.
-sleep 1
-(cd / && sh "$make_packages" "$linux_build" "$windows_build" "$out/second" >/dev/null)
+# The second time from another working folder and at another clock time, as another run would be:
+# a second later, beside the first (each takes about 20 s, most of it compressing on one core).
+(sleep 1 && cd / && sh "$make_packages" "$linux_build" "$windows_build" "$out/second" >/dev/null) &
+second=$!
+first_status=0
+sh "$make_packages" "$linux_build" "$windows_build" "$out/first" || first_status=$?
+second_status=0
+wait "$second" || second_status=$?
+[ "$first_status" -eq 0 ] || { echo "FAILED: the first packaging ended with status $first_status"; exit 1; }
+[ "$second_status" -eq 0 ] || { echo "FAILED: the second packaging ended with status $second_status"; exit 1; }
 
 status=0
 count=0
