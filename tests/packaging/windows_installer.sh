@@ -5,12 +5,20 @@
 # the user's preset and log kept.
 #
 #   windows_installer.sh PACKAGES_DIR WINDOWS_BUILD_DIR RUN_UNDER_WINE LINUX_DEMO_SIGNAL LINUX_RENDER
+#   windows_installer.sh --make-prefix WINDOWS_BUILD_DIR
+#
+# --make-prefix makes the fresh prefix alone (about 10 s), ctest's fixture for the test, which then
+# runs at once on it: the prefix is made while the packages are.
 set -eu
 
-packages=$1 win_dir=$2 run_under_wine=$3 demo_signal=$4 render=$5
-setup=$(ls "$packages"/hushwell-*-windows-x64-setup.exe)
-version=$(basename "$setup" | sed 's/^hushwell-\(.*\)-windows-x64-setup.exe$/\1/')
 fail() { echo "FAILED: $*"; exit 1; }
+if [ "$1" = --make-prefix ]; then
+    make_prefix_only=1 win_dir=$2
+else
+    make_prefix_only=0 packages=$1 win_dir=$2 run_under_wine=$3 demo_signal=$4 render=$5
+    setup=$(ls "$packages"/hushwell-*-windows-x64-setup.exe)
+    version=$(basename "$setup" | sed 's/^hushwell-\(.*\)-windows-x64-setup.exe$/\1/')
+fi
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
@@ -23,20 +31,35 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset DISPLAY WAYLAND_DISPLAY
-# A fresh prefix each run, so nothing of an earlier installation takes part.
-rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log"
-trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log"' EXIT
-echo "== creating the Wine prefix $WINEPREFIX"
-for attempt in 1 2; do
-    "$wine" wineboot --init > "$WINEPREFIX.log" 2>&1 || true
-    "$wineserver" -w
-    [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || break
-    echo "wineboot did not complete the prefix (attempt $attempt):"
-    cat "$WINEPREFIX.log"
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-done
-[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || fail "could not create the Wine prefix"
+# A fresh prefix each run, so nothing of an earlier installation takes part: the one --make-prefix
+# has just made (it leaves $WINEPREFIX.fresh, which a run takes away), or one made here.
+make_prefix() {
+    rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log" "$WINEPREFIX.fresh"
+    echo "== creating the Wine prefix $WINEPREFIX"
+    for attempt in 1 2; do
+        "$wine" wineboot --init > "$WINEPREFIX.log" 2>&1 || true
+        "$wineserver" -w
+        [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || break
+        echo "wineboot did not complete the prefix (attempt $attempt):"
+        cat "$WINEPREFIX.log"
+        "$wineserver" -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+    done
+    [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] || fail "could not create the Wine prefix"
+}
+if [ "$make_prefix_only" = 1 ]; then
+    make_prefix
+    touch "$WINEPREFIX.fresh"
+    echo "made the fresh Wine prefix $WINEPREFIX"
+    exit 0
+fi
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$WINEPREFIX-data" "$WINEPREFIX.log" "$WINEPREFIX.fresh"' EXIT
+if [ -f "$WINEPREFIX.fresh" ] && [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+    rm "$WINEPREFIX.fresh"
+    echo "== on the fresh Wine prefix $WINEPREFIX"
+else
+    make_prefix
+fi
 
 drive_c=$WINEPREFIX/drive_c
 bundle="$drive_c/Program Files/Common Files/VST3/Hushwell.vst3"
