@@ -1,9 +1,9 @@
 // hushwell-render never changes an input and never claims a render it did not finish: links and
 // hard links, closed descriptors, streams with open lengths, signals that end a batch. The real
 // program runs on real files in a temporary folder.
-#include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
 #include "SoundFileFrames.h"
+#include "support/ProcessorHarness.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // hushwell-render end to end: the real program over small files in a temporary folder.
-#include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
+#include "support/ProcessorHarness.h"
 #include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

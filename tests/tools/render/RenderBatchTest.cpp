@@ -1,8 +1,8 @@
 // hushwell-render over many files, pipes and metadata: the real program on real files in a
 // temporary folder, read back through libsndfile.
-#include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
 #include "SoundFileFrames.h"
+#include "support/ProcessorHarness.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
