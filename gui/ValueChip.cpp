@@ -104,12 +104,7 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
     if (tooltip.isNotEmpty())
         getProperties().set ("tamoTooltip", tooltip);
 
-    openAfterClick.callback = [this]
-    {
-        openAfterClick.stopTimer();
-        openEditor();
-        openedByKeyboard = false;
-    };
+    openAfterClick.callback = [this] { tick (juce::Time::getCurrentTime()); };
     keyboardWatch.callback = [this] { watchFieldKeyboard(); };
 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
@@ -327,7 +322,26 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
     // Typing opens only when no second click follows, so that a double-click resets the value
     // instead of landing in the field.
     if (! pressMakesDoubleClick && getLocalBounds().contains (e.getPosition()))
+    {
+        clickReleaseTime = e.eventTime;
         openAfterClick.startTimer (doubleClickMs);
+    }
+}
+
+void ValueChip::tick (juce::Time now)
+{
+    if (! openAfterClick.isTimerRunning())
+        return;
+    const auto remainingMs = doubleClickMs - (now - clickReleaseTime).inMilliseconds();
+    if (remainingMs > 0)
+    {
+        // Early by the clock of the click's event: wait for the rest.
+        openAfterClick.startTimer (static_cast<int> (remainingMs));
+        return;
+    }
+    openAfterClick.stopTimer();
+    openEditor();
+    openedByKeyboard = false;
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)

@@ -59,6 +59,10 @@ public:
         still make it a double-click. */
     bool isOpeningAfterClick() const noexcept { return openAfterClick.isTimerRunning(); }
 
+    /** Opens the typing field if a single click's double-click interval has passed by now; the
+        chip's timer calls it with the clock, tests with a time of their own. */
+    void tick (juce::Time now);
+
     /** The key of the chip's title in the translation table. */
     void setTitleKey (const juce::String& key) { titleKey = key; }
     const juce::String& getTitleKey() const noexcept { return titleKey; }
@@ -142,6 +146,7 @@ private:
     bool active = false;
     bool openedByKeyboard = false;
     juce::Time lastPressTime;
+    juce::Time clickReleaseTime; // of the single click whose field opens once the interval has passed
     bool pressMakesDoubleClick = false;
     juce::String titleKey;
     CallbackTimer openAfterClick;
