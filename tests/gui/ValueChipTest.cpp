@@ -37,7 +37,7 @@ protected:
 
     void settle()
     {
-        pumpAndRecord (120);
+        pumpAndRecord (20); // the messages the change posted; the state is recorded at once
         processor.stateManager.undoManager.clearUndoHistory();
     }
 
