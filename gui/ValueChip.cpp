@@ -105,7 +105,7 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
         getProperties().set ("tamoTooltip", tooltip);
 
     openAfterClick.callback = [this] { tick (juce::Time::getCurrentTime()); };
-    keyboardWatch.callback = [this] { watchFieldKeyboard(); };
+    keyboardWatch.callback = [this] { watchKeyboard (juce::Time::getMillisecondCounter()); };
 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     // The knob is the keyboard's stop; its Enter opens the chip for typing.
@@ -401,10 +401,10 @@ void ValueChip::openEditor()
 // field took the keyboard; a busy host may deliver that loss to the panel late or never), or when
 // the window got the keyboard back and handed it to the control that had it before the loss, not
 // to the field. Later the keyboard stays where it went.
-void ValueChip::watchFieldKeyboard()
+void ValueChip::watchKeyboard (juce::uint32 nowMs)
 {
     auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
-    const bool justOpened = juce::Time::getMillisecondCounter() - fieldOpenedMs < keyboardClaimMs;
+    const bool justOpened = nowMs - fieldOpenedMs < keyboardClaimMs;
     // A field told that the focus left it closes and applies by itself.
     if (peer == nullptr || ! justOpened || fieldLostFocus)
     {

@@ -76,6 +76,10 @@ public:
     /** How long after opening the field takes the window system's keyboard back. */
     static constexpr juce::uint32 keyboardClaimMs = 1500;
 
+    /** One look of the open field's keyboard watch at the given time (the millisecond counter's);
+        its timer calls it with the clock, tests with a time of their own. */
+    void watchKeyboard (juce::uint32 nowMs);
+
     /** Typed text as the parameter's own text conversion expects it (skin mode): Unicode minus
         and decimal commas accepted, "k" after a frequency's number meaning thousands. */
     static juce::String normaliseTypedText (const juce::String& typed, const juce::RangedAudioParameter& parameter);
@@ -131,7 +135,6 @@ private:
     void commitEditor (bool apply, bool returnFocus = false);
     void showCurrentValueInEditor();
     void watchPanel (bool shouldWatch);
-    void watchFieldKeyboard();
     juce::String displayText() const;
 
     Theme theme;

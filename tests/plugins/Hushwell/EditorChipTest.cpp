@@ -261,7 +261,8 @@ TEST_F (EditorChipTest, TheFieldTakesBackTheKeyboardAHostWindowTookUnheardJustAf
     ASSERT_NE (chip (0).getEditor(), nullptr);
     EXPECT_EQ (chip (0).getEditor()->getText(), "5k");
 
-    pumpMessages ((int) gui::ValueChip::keyboardClaimMs);
+    // The claim's time passes on the watch's clock, told to it instead of waited out.
+    chip (0).watchKeyboard (juce::Time::getMillisecondCounter() + gui::ValueChip::keyboardClaimMs);
     takeTheKeyboard();
     pumpMessages (300);
     EXPECT_TRUE (hostWindow.getPeer()->isFocused()) << "the field took the keyboard back long after opening";
