@@ -49,6 +49,8 @@ for path in "$bundle" "$compare" "$renderer" "$demo" "$(dirname "$shot")" "$0"; 
     esac
 done
 echo "ok: a private /tmp (mount namespace): Audacity's scripting pipe is the test's alone"
+# A TMPDIR under the machine's /tmp is out of sight here: the private /tmp serves instead.
+case "${TMPDIR:-}" in /tmp/?*) export TMPDIR=/tmp ;; esac
 
 work="$(mktemp -d)"
 pid=""
