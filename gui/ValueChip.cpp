@@ -332,10 +332,11 @@ void ValueChip::tick (juce::Time now)
 {
     if (! openAfterClick.isTimerRunning())
         return;
+    // Early by the clock of the click's event: wait for the rest. More than an interval early, the
+    // wall clock was set back since the click: the timer has waited the interval, so open.
     const auto remainingMs = doubleClickMs - (now - clickReleaseTime).inMilliseconds();
-    if (remainingMs > 0)
+    if (remainingMs > 0 && remainingMs <= doubleClickMs)
     {
-        // Early by the clock of the click's event: wait for the rest.
         openAfterClick.startTimer (static_cast<int> (remainingMs));
         return;
     }

@@ -243,6 +243,25 @@ TEST_F (ValueChipTest, ClicksOpenTheFieldOnlyWhenNoSecondClickFollows)
     }
 }
 
+TEST_F (ValueChipTest, TheFieldOpensByTheIntervalWhateverTheWallClockDoes)
+{
+    // The timer's step before the interval has passed on the click's clock waits for the rest.
+    clickNumber (freqChip, 1);
+    freqChip.tick (clock + juce::RelativeTime::milliseconds (doubleClickMs / 2));
+    EXPECT_EQ (freqChip.getEditor(), nullptr);
+    EXPECT_TRUE (freqChip.isOpeningAfterClick());
+    freqChip.tick (clock + juce::RelativeTime::milliseconds (doubleClickMs));
+    ASSERT_NE (freqChip.getEditor(), nullptr);
+    freqChip.getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    settle();
+
+    // The wall clock set back an hour after the click: the timer has waited the interval all the
+    // same, so the field opens instead of waiting an hour more.
+    clickNumber (freqChip, 1, { 40.0f, 12.0f }, doubleClickMs * 2);
+    freqChip.tick (clock - juce::RelativeTime::hours (1.0));
+    EXPECT_NE (freqChip.getEditor(), nullptr);
+}
+
 TEST_F (ValueChipTest, AnOpenFieldFollowsTheParameterUntilSomethingIsTyped)
 {
     auto& state = processor.stateManager;
