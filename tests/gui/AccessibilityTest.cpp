@@ -39,7 +39,7 @@ protected:
 
     /** Delivers pending messages, then moves parameter values into the state tree now (the
         framework does it on a timer that slows down while idle). */
-    void settle (int milliseconds = 60)
+    void settle (int milliseconds = 20)
     {
         pumpMessages (milliseconds);
         processor.stateManager.apvts.copyState();
