@@ -179,10 +179,10 @@ TEST_F (RenderBatch, WrongCommandLinesAreRefusedBeforeAnythingIsWritten)
         { { wav, "--output-dir", path (inputs) }, "would replace it" },
         { { path (inputs), "--output-dir", out }, "is a folder: add --recursive" },
         { { "--recursive", path (inputs), "--output-dir", out },
-          "talk.mp3 as \".mp3\": add --format wav, aiff or flac" },
+          "talk.mp3 as \".mp3\": add --format wav, rf64, aiff or flac" },
         { { "--plot", path (folder.getChildFile ("p.png")), wav, "--output-dir", out }, "--plot draws one file" },
         { { "-j", "0", wav, "--output-dir", out }, "-j must be a whole number" },
-        { { "--format", "mp3", wav, "--output-dir", out }, "--format must be wav, aiff or flac" },
+        { { "--format", "mp3", wav, "--output-dir", out }, "--format must be wav, rf64, aiff or flac" },
         { { "-", "--output-dir", out }, "standard input (\"-\") is for one INPUT and OUTPUT" },
         { { "--output-dir", out }, "expected one or more INPUT" },
         { { "--output-dir", other, wav }, "--output-dir " + other + " is a file" },
@@ -249,7 +249,7 @@ TEST (RenderBatchHelp, ShowsTheBatchPipesAndAnExample)
     const auto help = render ({ "--help" });
     ASSERT_EQ (help.exitCode, 0);
     for (const char* expected : { "hushwell-render [options] [--] INPUT... --output-dir DIR", "--recursive, -r",
-                                  "--format wav|aiff|flac", "--overwrite", "-j N", "Example, a folder of episodes",
+                                  "--format wav|rf64|aiff|flac", "--overwrite", "-j N", "Example, a folder of episodes",
                                   "--recursive episodes/ --output-dir deessed/", "Pipes: INPUT - reads" })
         EXPECT_TRUE (help.output.contains (expected)) << expected << "\n" << help.output;
 }

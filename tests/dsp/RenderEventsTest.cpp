@@ -169,7 +169,7 @@ TEST_F (RenderEvents, WrongNamesAreUsageErrorsBeforeAnythingIsWritten)
 
 namespace
 {
-/** The cue points (WAV) or markers (AIFF) of a file whose chunks fill it as the format says. */
+/** The cue points (WAV, RF64) or markers (AIFF) of a file whose chunks fill it as the format says. */
 std::vector<tamo::test::Cue> readCues (const juce::File& file)
 {
     tamo::test::Chunks chunks;
@@ -180,7 +180,7 @@ std::vector<tamo::test::Cue> readCues (const juce::File& file)
 TEST_F (RenderEvents, MarkedOutputsReadBackWithACuePerEvent)
 {
     const auto listed = file ("events.csv");
-    for (const char* name : { "marked.wav", "marked.aiff" })
+    for (const char* name : { "marked.wav", "marked.rf64", "marked.aiff" })
     {
         SCOPED_TRACE (name);
         const auto output = file (name);

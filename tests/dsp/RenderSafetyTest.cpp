@@ -568,7 +568,7 @@ TEST_F (RenderSafety, ConventionsAndMessages)
                                 "--plot FILE.png", "-q, --quiet",
                                 "--list-presets",  "-h, --help",
                                 "--version",       "--output-dir DIR",
-                                "--recursive, -r", "--format wav|aiff|flac",
+                                "--recursive, -r", "--format wav|rf64|aiff|flac",
                                 "--overwrite",     "-j N, --jobs N",
                                 "(1 ... 256)",     "--option=VALUE",
                                 "128 + N",         "threshold  -60 ... 0 dB" })

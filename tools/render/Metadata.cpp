@@ -40,6 +40,8 @@ Capacity capacityOf (int format)
     {
         case SF_FORMAT_WAV:
         case SF_FORMAT_WAVEX: holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true; break;
+        // libsndfile writes no smpl into an RF64: a WAV input's comes through as a chunk of ours.
+        case SF_FORMAT_RF64: holds.bext = holds.cart = holds.cues = holds.riffChunks = true; break;
         case SF_FORMAT_AIFF: holds.cues = true; break; // markers (MARK); libsndfile writes no INST
         default: break;
     }
@@ -52,6 +54,7 @@ const char* containerName (int format)
     {
         case SF_FORMAT_AIFF: return "AIFF";
         case SF_FORMAT_FLAC: return "FLAC";
+        case SF_FORMAT_RF64: return "RF64";
         default: return "WAV";
     }
 }
@@ -172,6 +175,7 @@ struct InputMetadata
 {
     bool read = false; // a RIFF, RF64 or AIFF file whose chunks were walked
     std::optional<std::vector<char>> bext, cart;
+    std::optional<std::vector<char>> sampler; // a WAV's smpl, as it is
     std::optional<std::vector<Cue>> cues;
     std::vector<Chunk> xmlChunks;
     // A WAV's LIST/INFO (libsndfile drops tags beyond about 2 KB) or an AIFF's text chunks (it
@@ -293,7 +297,7 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
         const std::string id (chunk, 4);
         const bool isList = id == "LIST";
         const bool isXml = isOneOf (chunk, std::begin (carriedXmlChunks), std::end (carriedXmlChunks));
-        const bool carried = isList || isXml || id == "bext" || id == "cart" || id == "cue ";
+        const bool carried = isList || isXml || id == "bext" || id == "cart" || id == "cue " || id == "smpl";
         if (carried && (size > largestCarriedChunk || carriedBytes + size > mostCarriedBytes))
             metadata.tooLarge.add ("the " + juce::String (id).trimEnd() + " chunk (" + sizeText (size) + ")");
         else if (carried && size >= 4)
@@ -323,6 +327,8 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
                 metadata.bext = std::move (bytes);
             else if (id == "cart" && ! metadata.cart)
                 metadata.cart = std::move (bytes);
+            else if (id == "smpl" && ! metadata.sampler)
+                metadata.sampler = std::move (bytes);
             else if (id == "cue ")
             {
                 auto cues = readCueChunk (bytes);
@@ -814,8 +820,17 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
     else if (input.cues)
         writeCues (writer, outFormat, *input.cues, {}, false, dropped, changed);
 
+    // A WAV's instrument data as it was (libsndfile reads none from an RF64), else what
+    // libsndfile reads, from an AIFF's INST.
     SF_INSTRUMENT instrument{};
-    if (sf_command (in, SFC_GET_INSTRUMENT, &instrument, sizeof (instrument)) == SF_TRUE)
+    if (input.sampler)
+    {
+        if (holds.riffChunks)
+            add ("smpl", *input.sampler, "the instrument data (root note, loops)");
+        else
+            dropped.add ("the instrument data (root note, loops)");
+    }
+    else if (sf_command (in, SFC_GET_INSTRUMENT, &instrument, sizeof (instrument)) == SF_TRUE)
     {
         if (holds.instrument)
             sf_command (out, SFC_SET_INSTRUMENT, &instrument, sizeof (instrument));
