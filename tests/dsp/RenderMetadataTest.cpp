@@ -237,6 +237,12 @@ TEST_F (RenderMetadata, CueCountsIdsAndLongNamesCostNoAudio)
           "aiff",
           { { 1, 10, std::string (255, 'n') } },
           "" },
+        { "a LIST/adtl whose first label runs past it",
+          wave (cueChunk ({ { 1, 10, {} } })
+                    .paddedChunk ("LIST", little().id ("adtl").id ("labl").u32 (0x7fffffffu).u32 (1).text ("x"))),
+          "wav",
+          { { 1, 10, {} } },
+          "metadata dropped: the LIST/adtl chunk from byte 4 of 17 on (damaged)" },
         { "a 300-byte name into WAV",
           wave (cueChunk ({ { 1, 10, {} } }).append (labels ({ { 1, 10, longName } }))),
           "wav",
@@ -471,16 +477,19 @@ TEST_F (RenderMetadata, LongAndUnusualTextTagsAreKeptOrNamed)
         }
     }
 
-    // An AIFF's annotation longer than libsndfile opens, and a comment in COMT: into the WAV's INFO.
+    // An AIFF's annotation longer than libsndfile opens, and a comment in COMT: into the WAV's INFO;
+    // an application's chunk is named.
     const auto aiffSource =
         write ("in.aiff", aiff (big()
                                     .paddedChunk ("NAME", big().text ("Episode 12"))
                                     .paddedChunk ("ANNO", big().text (comment))
-                                    .paddedChunk ("COMT", big().u16 (1).u32 (0).u16 (0).u16 (3).text ("Sam"))));
+                                    .paddedChunk ("COMT", big().u16 (1).u32 (0).u16 (0).u16 (3).text ("Sam"))
+                                    .paddedChunk ("APPL", big().text ("vendor"))));
     const auto fromAiff = folder.getChildFile ("from-aiff.wav");
     const auto result = render ({ aiffSource.getFullPathName(), fromAiff.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_TRUE (notesOf (result).isEmpty()) << result.output;
+    EXPECT_EQ (notesOf (result).joinIntoString (" | "),
+               "metadata dropped: the chunk APPL, which the renderer does not know");
     Chunks chunks;
     ASSERT_TRUE (readChunks (fromAiff, chunks));
     const auto expected = little()
@@ -488,6 +497,13 @@ TEST_F (RenderMetadata, LongAndUnusualTextTagsAreKeptOrNamed)
                               .paddedChunk ("INAM", little().text ("Episode 12").u8 (0))
                               .paddedChunk ("ICMT", little().text (comment + "\nSam").u8 (0));
     EXPECT_EQ (chunks.one ("LIST"), std::string (expected.data.begin(), expected.data.end()));
+
+    // A LIST of no known type (not even printable) is named too.
+    const auto oddList = write ("odd-list.wav", wave (little().paddedChunk ("LIST", little().u32 (1).text ("tag"))));
+    const auto oddResult = render ({ oddList.getFullPathName(), folder.getChildFile ("odd.wav").getFullPathName() });
+    ASSERT_EQ (oddResult.exitCode, 0) << oddResult.output;
+    EXPECT_EQ (notesOf (oddResult).joinIntoString (" | "),
+               "metadata dropped: the chunk LIST/?, which the renderer does not know");
 }
 
 // A broadcast WAV with everything at once goes into each output with what that format holds, and

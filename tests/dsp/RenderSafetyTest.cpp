@@ -238,6 +238,17 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
         b.set32 (data + 4, 0);
         return b;
     };
+    const auto unfinishedRf64 = [&]
+    {
+        // libsndfile's RF64, as a recorder that crashed leaves it: the ds64 sizes still 0.
+        const auto rf64 = folder.getChildFile ("proper.rf64");
+        EXPECT_TRUE (writeAudio (rf64, frames, SF_FORMAT_RF64 | SF_FORMAT_PCM_16));
+        Bytes b (rf64);
+        EXPECT_EQ (b.data.compare (12, 4, "ds64"), 0);
+        for (size_t at = 20; at < 44; at += 4) // RIFF size, data size, frames
+            b.set32 (at, 0);
+        return b;
+    };
     const auto streamed = [&]
     {
         auto b = wav;
@@ -276,6 +287,8 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
     } cases[] = {
         { "unfinished", unfinished, 0,
           "note: the header gives no length for the audio (a recording that was not finished?)" },
+        { "unfinished RF64", unfinishedRf64, 0,
+          "note: the header gives no length for the audio (a recording that was not finished?)" },
         { "streamed", streamed, 0, "" },
         { "truncated", truncated, 1, "truncated file: the header promises 288000 bytes of audio data, the file holds" },
         { "lying cue count", lyingCueCount, 0, "note: the cue chunk promises 1000 cue points and holds 1" },
@@ -308,7 +321,8 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
         }
         EXPECT_EQ (framesIn (fromFile), frames);
         EXPECT_TRUE (sameBytes (fromFile, fromPipe));
-        if (juce::String (c.name) != "lying cue count") // which also carries its cue point over
+        // The lying cue count also carries its cue point over; an RF64 gives an RF64.
+        if (juce::String (c.name) != "lying cue count" && juce::String (c.name) != "unfinished RF64")
         {
             EXPECT_TRUE (sameBytes (fromFile, expected));
         }
