@@ -574,8 +574,8 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         const auto audioBytes = reader.frames * result.channels * (result.outputBits / 8);
         const bool tooLarge = reader.frames >= 0 && audioBytes > SoundFileWriter::largestWavBytes - metadataRoom;
         if (tooLarge)
-            result.notes.add ("its audio (" + juce::String ((double) audioBytes / (1024.0 * 1024.0 * 1024.0), 1)
-                              + " GiB) passes the 4 GiB a WAV holds: " + options.output
+            result.notes.add ("its audio (" + juce::String ((double) audioBytes / (1024.0 * 1024.0 * 1024.0), 2)
+                              + " GiB) comes within 128 MiB of the 4 GiB a WAV holds, or passes it: " + options.output
                               + " is written as RF64 (a WAV with 64-bit sizes, EBU Tech 3306)");
         if (tooLarge || reader.isRf64)
         {
