@@ -294,7 +294,13 @@ def metadata_in(data):
                     held.add("info")
                 at += 8 + size + (size & 1)
         elif cid == "LIST" and body[:4] == b"adtl":
-            held.add("labels")
+            at = 4
+            while at + 12 <= len(body):  # a label with text, or any note
+                kind, size = body[at:at + 4], struct.unpack("<I", body[at + 4:at + 8])[0]
+                text = body[at + 12:at + 8 + min(size, len(body) - at - 8)]
+                if (kind == b"labl" and text.split(b"\0")[0]) or (kind in (b"note", b"ltxt") and size > 4):
+                    held.add("labels")
+                at += 8 + size + (size & 1)
         elif cid == "LIST":
             held.add("LIST/" + body[:4].decode("latin-1"))
         elif len(body) < 4:
@@ -441,7 +447,7 @@ def main():
     os.mkdir(tmp)
     environment = dict(os.environ, HOME=root, TMPDIR=tmp, ASAN_OPTIONS="abort_on_error=1:detect_leaks=0")
     classes = dict.fromkeys(["crash", "hang", "refused", "unclear", "full", "partial", "longer", "unread"], 0)
-    findings = {"malformed": 0, "silent drop": 0, "pipe differs from file": 0}
+    findings = {"malformed": 0, "silent drop": 0, "pipe differs from file": 0, "debris": 0}
     examples = []
     keep = os.path.join(tempfile.gettempdir(), "hushwell-fuzz-kept")
 
@@ -492,9 +498,10 @@ def main():
     finally:
         shutil.rmtree(root, ignore_errors=True)
     total = len(runs) + len(closed)
-    print("%d runs (%d crafted as they are, %d mutated with seed %d, %d closed streams) through %s in %.0f s"
-          % (total, len(crafted) * len(FORMATS) * 2, len(runs) - len(crafted) * len(FORMATS) * 2, seed, len(closed),
-             renderer, time.monotonic() - started))
+    print("%d runs (%d crafted as they are, %d mutated with seed %d, %d of them all through a pipe; %d closed "
+          "streams) through %s in %.0f s"
+          % (total, len(crafted) * len(FORMATS) * 2, len(runs) - len(crafted) * len(FORMATS) * 2, seed,
+             sum(1 for run in runs if run[3]), len(closed), renderer, time.monotonic() - started))
     for key, value in classes.items():
         print("  %-22s %d" % (key, value))
     for key, value in findings.items():

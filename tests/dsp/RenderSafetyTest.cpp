@@ -249,6 +249,15 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
             b.set32 (at, 0);
         return b;
     };
+    const auto rf64DataSizeZero = [&]
+    {
+        // The data chunk's own size 0 (where RF64 writes 0xffffffff) and nothing in ds64.
+        auto b = unfinishedRf64();
+        const auto rf64Data = b.chunk ("data");
+        EXPECT_NE (rf64Data, std::string::npos);
+        b.set32 (rf64Data + 4, 0);
+        return b;
+    };
     const auto streamed = [&]
     {
         auto b = wav;
@@ -289,6 +298,8 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
           "note: the header gives no length for the audio (a recording that was not finished?)" },
         { "unfinished RF64", unfinishedRf64, 0,
           "note: the header gives no length for the audio (a recording that was not finished?)" },
+        { "RF64 data size 0", rf64DataSizeZero, 0,
+          "note: the header gives no length for the audio (a recording that was not finished?)" },
         { "streamed", streamed, 0, "" },
         { "truncated", truncated, 1, "truncated file: the header promises 288000 bytes of audio data, the file holds" },
         { "lying cue count", lyingCueCount, 0, "note: the cue chunk promises 1000 cue points and holds 1" },
@@ -322,7 +333,7 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
         EXPECT_EQ (framesIn (fromFile), frames);
         EXPECT_TRUE (sameBytes (fromFile, fromPipe));
         // The lying cue count also carries its cue point over; an RF64 gives an RF64.
-        if (juce::String (c.name) != "lying cue count" && juce::String (c.name) != "unfinished RF64")
+        if (juce::String (c.name) != "lying cue count" && ! juce::String (c.name).contains ("RF64"))
         {
             EXPECT_TRUE (sameBytes (fromFile, expected));
         }

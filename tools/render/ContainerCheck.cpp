@@ -474,7 +474,8 @@ void repairWave (juce::InputStream& input, bool littleEndian, std::int64_t fileL
 }
 
 /** An RF64 that was not finished: its ds64 gives the audio a length of 0 (with the data chunk's own
-    size at 0xffffffff, as RF64 writes it). The length becomes what follows the data chunk. */
+    size at 0xffffffff, as RF64 writes it), or the data chunk's own size is 0 with audio behind it
+    (as in an unfinished RIFF). The length becomes what follows the data chunk, in ds64. */
 void repairRf64 (juce::InputStream& input, std::int64_t fileLength, HeaderRepair& repair)
 {
     Bytes chunk;
@@ -483,7 +484,7 @@ void repairRf64 (juce::InputStream& input, std::int64_t fileLength, HeaderRepair
     std::int64_t position = 12;
     for (int count = 0; count < maxChunks && position + 8 <= fileLength; ++count)
     {
-        if (! readAt (input, position, chunk, 8))
+        if (! readAt (input, position, chunk, 12) && ! readAt (input, position, chunk, 8))
             return;
         const std::uint32_t size = chunk.u32 (4);
         if (chunk.is (0, "ds64") && size >= 16 && ds64At < 0)
@@ -497,8 +498,15 @@ void repairRf64 (juce::InputStream& input, std::int64_t fileLength, HeaderRepair
         else if (chunk.is (0, "data"))
         {
             const auto available = (std::uint64_t) (fileLength - (position + 8));
-            if (ds64At < 0 || size != unknownSize || dataSize != 0 || available == 0)
+            const bool openInDs64 = size == unknownSize && dataSize == 0;
+            const bool openHere = size == 0 && ! (available >= 4 && looksLikeChunkId (chunk.data + 8));
+            if (ds64At < 0 || available == 0 || ! (openInDs64 || openHere))
                 return;
+            if (openHere)
+                repair.patches.push_back (patch32 (position + 4, unknownSize, true));
+            if (openHere && dataSize > 0 && dataSize <= available)
+                return; // ds64 has the length
+
             const auto riffSize = (std::uint64_t) (fileLength - 8);
             repair.patches.push_back (patch32 (ds64At, (std::uint32_t) riffSize, true));
             repair.patches.push_back (patch32 (ds64At + 4, (std::uint32_t) (riffSize >> 32), true));
