@@ -577,7 +577,10 @@ TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
         const auto wavCues = waveCues (wav);
         ASSERT_EQ (wavCues.size(), cues.size());
         for (size_t i = 0; i < cues.size(); ++i)
+        {
             EXPECT_EQ (wavCues[i].name, cues[i].name);
+            EXPECT_EQ (wavCues[i].frame, cues[i].frame);
+        }
         // A .wav from an RF64 stays RF64.
         const auto again = "again-" + extension.substring (1) + ".wav";
         EXPECT_TRUE (renderTo (folder.getChildFile ("out" + extension), again.toRawUTF8(), wavAgain).isEmpty());
@@ -598,6 +601,7 @@ TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
     for (size_t i = 0; i < cues.size(); ++i)
         EXPECT_EQ (markers[i].name, cues[i].name);
     EXPECT_EQ (aiffOut.one ("NAME"), "Episode 12");
+    EXPECT_EQ (aiffOut.one ("AUTH"), "Jos\xe9 M\xfcller"); // AIFF text keeps its bytes
 
     const auto flacNotes = renderTo (source, "out.flac", flacOut);
     ASSERT_EQ (flacNotes.size(), 2) << flacNotes.joinIntoString ("\n");
