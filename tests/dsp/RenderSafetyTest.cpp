@@ -341,7 +341,7 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
 }
 
 // AIFF and AIFF-C on standard input render as the file does; so does a stream whose sizes are the
-// placeholders (just under 2 GiB) programs that cannot seek back write.
+// placeholders (just under 2 GiB) programs that cannot seek back write, and RF64 both ways.
 TEST_F (RenderSafety, AiffAndAiffcOnStandardInputEqualTheFileRender)
 {
     for (const auto& [name, format] : { std::pair{ "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
@@ -376,6 +376,16 @@ TEST_F (RenderSafety, AiffAndAiffcOnStandardInputEqualTheFileRender)
         }
         expected.deleteFile();
     }
+
+    // RF64 in and out through both pipes equals the file render, bit for bit.
+    const auto rf64 = folder.getChildFile ("in.rf64"), direct = folder.getChildFile ("direct.rf64");
+    ASSERT_TRUE (writeAudio (rf64, 48000, SF_FORMAT_RF64 | SF_FORMAT_PCM_24));
+    ASSERT_EQ (render ({ rf64.getFullPathName(), direct.getFullPathName() }).exitCode, 0);
+    const auto piped = folder.getChildFile ("piped.rf64");
+    const auto pipe = shell ("cat " + quoted (rf64) + " | " + program() + " --format rf64 - - > " + quoted (piped));
+    EXPECT_EQ (pipe.exitCode, 0) << pipe.output;
+    EXPECT_TRUE (sameBytes (piped, direct));
+    EXPECT_EQ (Bytes (direct).data.compare (0, 4, "RF64"), 0);
 }
 
 /** Every name in a folder, hidden ones too, sorted. */
