@@ -1,7 +1,7 @@
 #include "gui/zirivirez/KnobPainter.h"
 #include "gui/zirivirez/PresetTextSkin.h"
 #include "gui/zirivirez/Resources.h"
-#include "plugins/Hushwell/resources/SkinResources.h"
+#include "support/SkinFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ const juce::Colour background (0xff808080);
 
 struct KnobFixture
 {
-    Layout layout = loadData (tamo::plugins::hushwell::skinResources()).layout;
+    Layout layout = loadData (tamo::test::productSkinFiles()).layout;
     KnobSpec spec = layout.knobs.at (1);
     juce::Point<float> centre{ 65.0f, 65.0f };
 

@@ -1,7 +1,7 @@
 #include "gui/zirivirez/Plate.h"
 #include "gui/zirivirez/Lanczos.h"
 #include "gui/zirivirez/Resources.h"
-#include "plugins/Hushwell/resources/SkinResources.h"
+#include "support/SkinFiles.h"
 
 #include "support/TempFolder.h"
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 class PlateTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { data = new Data (loadData (tamo::plugins::hushwell::skinResources())); }
+    static void SetUpTestSuite() { data = new Data (loadData (tamo::test::productSkinFiles())); }
     static void TearDownTestSuite()
     {
         delete data;
@@ -184,12 +184,12 @@ TEST (PlateFallbackTest, WithoutPicturesTheFaceIsMint)
     EXPECT_TRUE (plate.getStateBoxPixels ("power").isEmpty());
 
     // Only one picture: boxes are never applied.
-    Plate half (loadData (tamo::plugins::hushwell::skinResources()).plate0, {}, designSize);
+    Plate half (loadData (tamo::test::productSkinFiles()).plate0, {}, designSize);
     half.registerStateBox ("power", powerBox);
     half.setStateBoxOn ("power", true);
     paintAt (half, 701, 601, 2.0f);
-    EXPECT_TRUE (samePixels (half.getComposite(), loadData (tamo::plugins::hushwell::skinResources()).plate0,
-                             { 0, 0, 1402, 1202 }));
+    EXPECT_TRUE (
+        samePixels (half.getComposite(), loadData (tamo::test::productSkinFiles()).plate0, { 0, 0, 1402, 1202 }));
 }
 
 TEST_F (PlateTest, LiveResizeStretchesThenRebuildsOnce)

@@ -1,5 +1,5 @@
 #include "gui/zirivirez/Resources.h"
-#include "plugins/Hushwell/resources/SkinResources.h"
+#include "support/SkinFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace tamo::gui::zirivirez;
 namespace
 {
 /** The product's table, as the editor hands it to the skin. */
-const ResourceTable& table() { return tamo::plugins::hushwell::skinResources(); }
+const ResourceTable& table() { return tamo::test::productSkinFiles(); }
 } // namespace
 
 TEST (ResourcesTest, TableLookUps)

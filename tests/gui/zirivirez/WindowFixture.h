@@ -2,7 +2,7 @@
 
 #include "gui/zirivirez/Layout.h"
 #include "gui/zirivirez/Resources.h"
-#include "plugins/Hushwell/resources/SkinResources.h"
+#include "support/SkinFiles.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,10 +12,7 @@ namespace tamo::test
 /** The embedded layout, and small layouts of a test's own with one window at 1:1 scale. */
 struct WindowLayouts
 {
-    static gui::zirivirez::Layout embedded()
-    {
-        return gui::zirivirez::loadData (plugins::hushwell::skinResources()).layout;
-    }
+    static gui::zirivirez::Layout embedded() { return gui::zirivirez::loadData (test::productSkinFiles()).layout; }
 
     /** A layout whose only window has the given JSON body (id and box added); design = base. */
     static gui::zirivirez::Layout withWindow (const juce::String& id, const juce::String& windowBody)

@@ -7,6 +7,7 @@
 #include "gui/zirivirez/GainReductionView.h"
 #include "gui/zirivirez/Lanczos.h"
 #include "plugins/Hushwell/EditorTheme.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
 #include "signals/SibilantSignal.h"
 
 namespace tamo::test
