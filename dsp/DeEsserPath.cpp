@@ -8,8 +8,6 @@ namespace tamo::dsp
 {
 namespace
 {
-using ListenRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
 constexpr int chunkSize = 32; // a multiple of eight (roundedForPasses)
 
 bool processorHasAvx2() noexcept
@@ -24,12 +22,12 @@ bool processorHasAvx2() noexcept
 
 /** Per sample: the listen weight on the low band and the sum of the weighted bands. */
 template <bool stereo>
-void mixBands (float* left, float* right, int n, const float* bands, const float* gain, ListenRamp& listen) noexcept
+void mixBands (float* left, float* right, int n, const float* bands, const float* gain, LinearRamp& listen) noexcept
 {
     if (! listen.isSmoothing())
     {
         // Four samples at a time: their four band vectors turned into one vector per band and channel.
-        const float lowWeight = 1.0f - listen.getTargetValue();
+        const float lowWeight = (float) (1.0 - listen.getTargetValue());
         const Float4 low = Float4::broadcast (lowWeight);
         int i = 0;
         for (; i + 4 <= n; i += 4)
@@ -53,7 +51,7 @@ void mixBands (float* left, float* right, int n, const float* bands, const float
     }
     for (int i = 0; i < n; ++i)
     {
-        const float lowWeight = 1.0f - listen.getNextValue();
+        const float lowWeight = (float) (1.0 - listen.getNextValue());
         const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
         left[i] = mixed.lane0();
         if (stereo)
@@ -215,12 +213,12 @@ void DeEsserPath::prepare (double sampleRate, int maxSubBlock, const Settings& i
     gainSmoother.state = 0.0f;
 
     listenRamp.reset ((int) std::floor (rampSeconds * sampleRate));
-    listenRamp.setCurrentAndTargetValue (initial.listen ? 1.0f : 0.0f);
+    listenRamp.setCurrentAndTargetValue (initial.listen ? 1.0 : 0.0);
 
     bypassFader.prepare (sampleRate, maxSubBlock);
     // A project reopened with the plug-in bypassed starts dry, without fading out of the processed sound.
     if (initial.bypassed)
-        bypassFader.mix.setCurrentAndTargetValue (0.0f);
+        bypassFader.mix.setCurrentAndTargetValue (0.0);
 }
 
 bool DeEsserPath::atRest() const noexcept
@@ -242,7 +240,7 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
         bypassFader.captureDry (buffer);
 
     setSplitFrequency (settings.splitHz);
-    listenRamp.setTargetValue (settings.listen ? 1.0f : 0.0f);
+    listenRamp.setTargetValue (settings.listen ? 1.0 : 0.0);
     if (settings.thresholdDb != blockLaw.thresholdDb || settings.kneeDb != blockLaw.kneeDb
         || settings.ratio != blockLawRatio || settings.rangeDb != blockLaw.rangeDb)
     {

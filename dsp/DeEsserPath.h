@@ -80,7 +80,7 @@ public:
     std::array<StateVariableFilter, 4> crossover;
     Ballistics detector;
     Ballistics gainSmoother;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> listenRamp;
+    LinearRamp listenRamp;
     BypassFader bypassFader;
 
 private:
