@@ -54,6 +54,74 @@ TAMO_DSP_INLINE void smoothSample (Ballistics& smoother, float* gainDb, int i, f
     blockMin = smoothed < blockMin ? smoothed : blockMin;
 }
 
+#if TAMO_DSP_SSE2
+/** The detector and the smoother stepped together in one vector, while both run: lanes (detector
+    with its attack, detector with its release, smoother with its attack, smoother with its
+    release). Of a follower's two candidates the wanted one is always the larger or always the
+    smaller (Ballistics::process); a follower that wants the smaller runs negated, so that one
+    maximum of each lane and its neighbour steps both. Same operations, same bits as two
+    Ballistics::process calls; half the multiplies. */
+class FollowerPair
+{
+public:
+    /** detectorScale multiplies the detector's input (0.5: the mean of two squares). */
+    FollowerPair (const Ballistics& detector, const Ballistics& smoother, float detectorScale) noexcept
+        : signs (Float4::pairs (signFor (detector), signFor (smoother)))
+        , coefficients (
+              Float4::make (detector.attackCoeff, detector.releaseCoeff, smoother.attackCoeff, smoother.releaseCoeff))
+        , rests (signs
+                 * Float4::make (detectorScale * detector.attackRest, detectorScale * detector.releaseRest,
+                                 smoother.attackRest, smoother.releaseRest))
+        , state (signs * Float4::pairs (detector.state, smoother.state))
+    {
+    }
+
+    /** inputs: (detector's, any, smoother's, any); returns the new states (detector in lane 0,
+        smoother in lane 2). */
+    TAMO_DSP_INLINE Float4 step (Float4 inputs) noexcept
+    {
+        const Float4 candidates = mulAdd (state, coefficients, inputs * rests);
+        state.v = _mm_max_ps (candidates.v, _mm_shuffle_ps (candidates.v, candidates.v, _MM_SHUFFLE (2, 3, 0, 1)));
+        return state * signs;
+    }
+
+    void storeInto (Ballistics& detector, Ballistics& smoother) const noexcept
+    {
+        const Float4 states = state * signs;
+        detector.state = states.lane0();
+        smoother.state = states.lane2();
+    }
+
+private:
+    static float signFor (const Ballistics& b) noexcept
+    {
+        return (b.attackWhenFalling == 0) == (b.attackCoeff <= b.releaseCoeff) ? 1.0f : -1.0f;
+    }
+
+    const Float4 signs, coefficients, rests;
+    Float4 state;
+};
+
+/** Stores one sample's bands and steps both followers: the detector on its high band (its two
+    squares' mean, or in peak mode the larger magnitude), the smoother on gainDb[j] (in place). */
+template <bool rms>
+TAMO_DSP_INLINE void detectAndSmoothSample (Float4 split, int i, FollowerPair& followers, float* bands, float* power,
+                                            float* gainDb, int j, Float4& deepest) noexcept
+{
+    split.store (bands + 4 * i);
+    const __m128 squares = (split * split).v;
+    const __m128 high = _mm_movehl_ps (squares, squares); // (high L, high R, high L, high R)
+    const __m128 swapped = _mm_shuffle_ps (high, high, _MM_SHUFFLE (2, 3, 0, 1));
+    const __m128 level = rms ? _mm_add_ps (high, swapped) : _mm_sqrt_ps (_mm_max_ps (high, swapped));
+    const Float4 states =
+        followers.step ({ _mm_shuffle_ps (level, _mm_load_ss (gainDb + j), _MM_SHUFFLE (0, 0, 0, 0)) });
+    const float detected = states.lane0();
+    power[i] = rms ? detected : detected * detected;
+    _mm_store_ss (gainDb + j, _mm_movehl_ps (states.v, states.v));
+    deepest = Float4::min (deepest, states);
+}
+#endif
+
 #if defined(__AVX2__)
 /** Eight lanes: with AVX both crossover sections step in one register. */
 struct Float8
@@ -199,10 +267,15 @@ void splitDetectSmoothIn (const float* left, const float* right, int n, Crossove
     // Steps lag ... n - 1 are whole; the smoother runs beside them.
     const int both = n < smoothCount + lag ? n : smoothCount + lag;
     int i = lag;
-    for (; i < both; ++i)
+    if (i < both)
     {
-        detectSample<rms> (crossover.tick (input (i)), i - lag, detector, bands, power);
-        smoothSample (smoother, gainDb, i - lag, blockMin);
+        FollowerPair followers (detector, smoother, rms ? 0.5f : 1.0f);
+        Float4 deepest = Float4::broadcast (blockMin);
+        for (; i < both; ++i)
+            detectAndSmoothSample<rms> (crossover.tick (input (i)), i - lag, followers, bands, power, gainDb, i - lag,
+                                        deepest);
+        followers.storeInto (detector, smoother);
+        blockMin = deepest.lane2();
     }
     for (; i < n; ++i)
         detectSample<rms> (crossover.tick (input (i)), i - lag, detector, bands, power);
@@ -230,6 +303,22 @@ void splitDetectSmoothIn (const float* left, const float* right, int n, Crossove
     float blockMin = blockMinimum;
     const int both = n < smoothCount ? n : smoothCount;
     int i = 0;
+#    if TAMO_DSP_SSE2
+    if (both > 0)
+    {
+        FollowerPair followers (detector, smoother, rms ? 0.5f : 1.0f);
+        Float4 deepest = Float4::broadcast (blockMin);
+        for (; i < both; ++i)
+        {
+            const float xl = left[i];
+            const float xr = stereo ? right[i] : xl;
+            detectAndSmoothSample<rms> (second.tick (first.tick (Float4::make (xl, xr, xl, xr))), i, followers, bands,
+                                        power, gainDb, i, deepest);
+        }
+        followers.storeInto (detector, smoother);
+        blockMin = deepest.lane2();
+    }
+#    endif
     for (; i < both; ++i)
     {
         splitAndDetectSample<stereo, rms> (left, right, i, first, second, detector, bands, power);
