@@ -353,9 +353,11 @@ using GainLanes = Float4;
 #endif
 
 /** A span's groups: the crossover and the detector on group g while the smoother runs over group
-    g - 2, whose target gains were computed after it (so the two chains of dependent steps run side
-    by side, the gain computer's latency is hidden behind a group, and only the first two groups
-    and the last two run one chain alone). wholeSplit (i) gives sample i's
+    g - 3, so that the two chains of dependent steps run side by side; only the first three groups
+    and the last three run one chain alone. The target gains of group g - 1 are computed after the
+    loop of group g: by then the detector's single-float stores of their powers have left the
+    store buffer, which an eight-lane load right after them would have to wait for, and the gain
+    computer's latency is hidden behind two more groups. wholeSplit (i) gives sample i's
     bands, in order, for i + tail < n; anySplit (i) for any i (the last few samples of a pipelined
     crossover take other steps). */
 template <bool rms, typename WholeSplit, typename AnySplit>
@@ -365,7 +367,7 @@ TAMO_DSP_INLINE void runGroups (int n, int tail, WholeSplit&& wholeSplit, AnySpl
 {
     for (int i = n; i < ((n + groupSize - 1) & ~(groupSize - 1)); ++i)
         power[i] = 0.0f; // the last group's lanes past n
-    constexpr int smoothLag = 2 * groupSize;
+    constexpr int smoothLag = 3 * groupSize;
     for (int start = 0; start < n + smoothLag; start += groupSize)
     {
         const int detectCount = n - start < groupSize ? n - start : groupSize; // <= 0 after the last group
@@ -387,8 +389,8 @@ TAMO_DSP_INLINE void runGroups (int n, int tail, WholeSplit&& wholeSplit, AnySpl
             group (wholeSplit);
         else
             group (anySplit);
-        if (detectCount > 0)
-            targetsDbIn<GainLanes> (law, power + start, gainDb + start, groupSize);
+        if (start >= groupSize && start - groupSize < n)
+            targetsDbIn<GainLanes> (law, power + start - groupSize, gainDb + start - groupSize, groupSize);
     }
 }
 
