@@ -98,10 +98,10 @@ private:
     /** A span's bands (four per sample), detector powers, gains in dB and gain factors. */
     struct Scratch
     {
-        alignas (32) float bands[spanLimit * 4];
-        alignas (32) float power[spanLimit];
-        alignas (32) float gainDb[spanLimit];
-        alignas (32) float gain[spanLimit];
+        alignas (16) float bands[spanLimit * 4];
+        alignas (16) float power[spanLimit];
+        alignas (16) float gainDb[spanLimit];
+        alignas (16) float gain[spanLimit];
     } scratch;
     /** The gain computer's settings of the last block (the quiet power costs a pow). */
     GainLawSettings blockLaw{};
