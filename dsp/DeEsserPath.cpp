@@ -272,7 +272,7 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
 }
 
 /*  The kernel takes the sub-block in spans of up to spanLimit samples: crossover, detector, gain
-    computer and smoother in one pass (the smoother a few samples behind, beside the filters), then
+    computer and smoother in one pass (the smoother 24 samples behind, beside the filters), then
     the gain factors and the mix. The filters see the input limited to inputLimitAmplitude, so that
     no finite input overflows the arithmetic; after a chunk (32 samples from the block's start)
     that held a NaN, an infinity or a sample beyond that limit, every state starts again from 0, so
