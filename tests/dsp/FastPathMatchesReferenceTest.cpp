@@ -1,6 +1,6 @@
-#include "TestSignals.h"
 #include "dsp/DeEsserPath.h"
 #include "reference/ReferenceDeEsser.h"
+#include "signals/TestSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ProcessorHarness.h"
 #include "reference/ReferenceDeEsser.h"
+#include "support/ProcessorHarness.h"
 
 #include "dsp/FastMath.h"
 

@@ -1,6 +1,6 @@
 // hushwell-render end to end: the real program over small files in a temporary folder.
-#include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
+#include "support/ProcessorHarness.h"
 #include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -498,6 +498,7 @@ TEST_F (RenderTool, SaysItsVersionAndExplainsParametersAndFormatsInHelp)
          { "freq       2000 ... 12000 Hz, default 6000", "threshold  -60 ... 0 dB, default -30",
            "range      0 ... 24 dB, default 12", "listen     0 or 1 (off or on), default 0",
            "bypass     0 or 1 (off or on), default 0", "WAV   .wav         32-bit float by default",
+           "RF64  .rf64        32-bit float by default", "A .wav is written as RF64 when INPUT is RF64",
            "AIFF  .aiff, .aif  24-bit by default", "FLAC  .flac        24-bit by default", "--version",
            "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line" })
         EXPECT_TRUE (help.output.contains (expected)) << expected << "\n" << help.output;

@@ -1,11 +1,13 @@
 #include "EditorFixture.h"
-#include "WindowFixture.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/zirivirez/WindowFixture.h"
 
 #include "gui/Toggle.h"
 #include "gui/zirivirez/Front.h"
+#include "gui/zirivirez/GainReductionView.h"
 #include "gui/zirivirez/Lanczos.h"
 #include "plugins/Hushwell/EditorTheme.h"
+#include "signals/SibilantSignal.h"
 
 namespace tamo::test
 {
@@ -413,5 +415,28 @@ TEST_F (EditorFixture, EverySizeOpensAsTheBaseEditorScaledWhereverTheScaleComesF
         }
     }
     scaleFile.deleteFile();
+}
+
+TEST (GainReductionView, ReadsTheProcessorsFirstReaderAndLeavesTheSecondAlone)
+{
+    TempFolder folder;
+    ScopedAppData appData (folder.get());
+    plugins::hushwell::Processor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    auto buffer = signals::SibilantSignal (48000.0).speechLike (0.5, 2);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    const auto published = processor.gainReductionDb[0].load();
+    ASSERT_LT (published, -1.0f);
+
+    auto layout = WindowLayouts::embedded();
+    gui::zirivirez::GainReductionView view (layout, *layout.findWindow ("gr"), processor.gainReductionDb);
+    view.tick (view.getLastTickMs() + 33.0);
+    EXPECT_EQ (view.getDisplayDb(), published);
+    EXPECT_EQ (processor.gainReductionDb[0].load(), 0.0f);
+    EXPECT_EQ (processor.gainReductionDb[1].load(), published);
+    EXPECT_EQ (view.maxReadoutText(), juce::String (published, 1) + " dB");
 }
 } // namespace tamo::test

@@ -1,8 +1,8 @@
 // hushwell-render at the edges a hostile or unlucky user reaches: empty input in every output
 // format, names that are no valid UTF-8, interrupted runs, misleading messages. The program runs
 // as a real process with its arguments as raw bytes (an empty argument or any byte may matter).
-#include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
+#include "support/ProcessorHarness.h"
 #include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

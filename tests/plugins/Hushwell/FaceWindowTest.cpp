@@ -51,6 +51,14 @@ protected:
         return editor;
     }
 
+    /** Delivers messages until the face has painted at least once (at most 3 s). */
+    static bool pumpUntilPainted (const RecordingFace& face)
+    {
+        for (int waited = 0; waited < 3000 && face.areas.empty(); waited += 20)
+            test::pumpMessages (20);
+        return ! face.areas.empty();
+    }
+
     test::TempFolder folder;
     test::ScopedAppData appData{ folder.get() };
     std::unique_ptr<plugins::hushwell::Processor> processor = std::make_unique<plugins::hushwell::Processor>();
@@ -63,7 +71,7 @@ TEST_F (FaceWindowTest, WithAudioFlowingOnlyTheTwoWindowsRepaint)
     auto editor = openOnScreen();
     RecordingFace face (editor->front.getPlate());
     editor->setFace (&face);
-    test::pumpMessages (400); // the first full paint
+    ASSERT_TRUE (pumpUntilPainted (face)) << "the window never painted";
     audio.startTimer (33);
     test::pumpMessages (300);
     face.areas.clear();
@@ -93,7 +101,8 @@ TEST_F (FaceWindowTest, SilentEditorPaintsNothingOnceTheHistoryHasDrained)
     RecordingFace face (editor->front.getPlate());
     editor->setFace (&face);
     editor->repaint();
-    test::pumpMessages (300);
+    ASSERT_TRUE (pumpUntilPainted (face)) << "the window never painted";
+    test::pumpMessages (100); // what the first paint set off
     face.areas.clear();
 
     test::pumpMessages (1500); // the real timers keep running: views, state poll, header refresh

@@ -20,6 +20,9 @@ protected:
 
     gui::PresetPanel& panel() { return editor->presetPanel; }
 
+    /** The rows of the factory presets, which come first. */
+    int factoryRows() const { return processor->presetManager.getFactoryPresetNames().size(); }
+
     void clickRow (const juce::String& name)
     {
         const int row = panel().names.indexOf (name);
@@ -56,7 +59,7 @@ protected:
         return paths;
     }
 
-    std::unique_ptr<plugins::hushwell::PlainEditor> editor;
+    std::unique_ptr<test::TestEditor> editor;
 };
 } // namespace
 
@@ -69,9 +72,9 @@ TEST_F (PresetPanelTest, ListsFactoryPresetsFirstThenTheUsersAndLaysOutItsParts)
     auto expected = processor->presetManager.getFactoryPresetNames();
     expected.addArray (processor->presetManager.getUserPresetNames());
     EXPECT_EQ (panel().names, expected);
-    EXPECT_EQ (panel().getNumRows(), 18);
-    EXPECT_EQ (panel().names[16], "Apple 10");
-    EXPECT_EQ (panel().names[17], "zebra");
+    EXPECT_EQ (panel().getNumRows(), factoryRows() + 2);
+    EXPECT_EQ (panel().names[factoryRows()], "Apple 10");
+    EXPECT_EQ (panel().names[factoryRows() + 1], "zebra");
 
     EXPECT_EQ (panel().list.getBounds(), juce::Rectangle<int> (10, 10, 270, 204));
     EXPECT_EQ (panel().nameEditor.getBounds(), juce::Rectangle<int> (10, 220, 138, 30));
@@ -83,26 +86,26 @@ TEST_F (PresetPanelTest, ListsFactoryPresetsFirstThenTheUsersAndLaysOutItsParts)
 
 TEST_F (PresetPanelTest, AClickOnARowLoadsThePresetAndClosesThePanel)
 {
-    clickRow ("Vocals - Broadcast");
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Vocals - Broadcast");
-    EXPECT_NEAR (test::plainValue (*processor, "threshold"), -32.0f, 0.01f);
+    clickRow ("Bright");
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Bright");
+    EXPECT_NEAR (test::plainValue (*processor, "threshold"), -40.0f, 0.01f);
     EXPECT_FALSE (panel().isVisible());
 
     editor->headerBar.onPresetBoxClicked();
-    EXPECT_EQ (panel().list.getSelectedRow(), panel().names.indexOf ("Vocals - Broadcast")) << "still selected";
+    EXPECT_EQ (panel().list.getSelectedRow(), panel().names.indexOf ("Bright")) << "still selected";
 }
 
 TEST_F (PresetPanelTest, SavesUnderTheTrimmedTypedNameAndStaysOpen)
 {
     typeAndSave ("   Night Mix  ");
     EXPECT_TRUE (presetFolder().getChildFile ("Night Mix.tamopreset").existsAsFile());
-    EXPECT_EQ (panel().names.indexOf ("Night Mix"), 16) << "listed after the factory rows at once";
+    EXPECT_EQ (panel().names.indexOf ("Night Mix"), factoryRows()) << "listed after the factory rows at once";
     EXPECT_EQ (panel().nameEditor.getText(), "   Night Mix  ");
     EXPECT_TRUE (panel().isVisible());
     EXPECT_TRUE (panel().getStatusText().isEmpty());
 
     typeAndSave ("   ");
-    EXPECT_EQ (panel().getNumRows(), 17) << "white space only saves nothing";
+    EXPECT_EQ (panel().getNumRows(), factoryRows() + 1) << "white space only saves nothing";
     EXPECT_TRUE (panel().getStatusText().isEmpty());
 }
 
@@ -154,7 +157,7 @@ TEST_F (PresetPanelTest, AnUnwritablePresetFolderSavesNothingAndSaysSo)
     typeAndSave ("Fine Name");
     EXPECT_TRUE (panel().getStatusText().startsWith ("Not saved"));
     EXPECT_TRUE (blocker.existsAsFile());
-    EXPECT_EQ (panel().getNumRows(), 16);
+    EXPECT_EQ (panel().getNumRows(), factoryRows());
 }
 
 TEST_F (PresetPanelTest, DeleteRemovesTheSelectedUserPresetOnly)
@@ -171,11 +174,11 @@ TEST_F (PresetPanelTest, DeleteRemovesTheSelectedUserPresetOnly)
     clickRow ("Default");
     editor->headerBar.onPresetBoxClicked();
     test::click (panel().deleteButton, { 5.0f, 5.0f });
-    EXPECT_EQ (panel().getNumRows(), 16) << "factory presets stay";
+    EXPECT_EQ (panel().getNumRows(), factoryRows()) << "factory presets stay";
 
     panel().list.deselectAllRows();
     test::click (panel().deleteButton, { 5.0f, 5.0f });
-    EXPECT_EQ (panel().getNumRows(), 16);
+    EXPECT_EQ (panel().getNumRows(), factoryRows());
 }
 
 TEST_F (PresetPanelTest, FactoryRowsCarryTheTagAndUserRowsDoNot)
@@ -204,9 +207,9 @@ TEST_F (PresetPanelTest, FactoryRowsCarryTheTagAndUserRowsDoNot)
     // The tag sits at the right end; a user row leaves that end empty.
     const juce::Rectangle<int> tagArea (200, 0, 60, 24);
     EXPECT_TRUE (inked (rowImage (0), tagArea));
-    EXPECT_FALSE (inked (rowImage (16), tagArea));
-    EXPECT_TRUE (inked (rowImage (16), { 10, 0, 40, 24 }));
-    EXPECT_TRUE (test::containsColour (rowImage (16), { 10, 0, 40, 24 }, theme.text, 60));
+    EXPECT_FALSE (inked (rowImage (factoryRows()), tagArea));
+    EXPECT_TRUE (inked (rowImage (factoryRows()), { 10, 0, 40, 24 }));
+    EXPECT_TRUE (test::containsColour (rowImage (factoryRows()), { 10, 0, 40, 24 }, theme.text, 60));
 
     juce::Image beyond (juce::Image::ARGB, 270, 24, true);
     {
@@ -230,12 +233,12 @@ TEST_F (PresetPanelTest, FiveThousandUserPresetsOpenWithoutAStall)
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 
-    EXPECT_EQ (panel().getNumRows(), 5016);
-    EXPECT_EQ (panel().names[16], "Take 0");
-    EXPECT_EQ (panel().names[5015], "Take 4999") << "natural order";
+    EXPECT_EQ (panel().getNumRows(), factoryRows() + 5000);
+    EXPECT_EQ (panel().names[factoryRows()], "Take 0");
+    EXPECT_EQ (panel().names[factoryRows() + 4999], "Take 4999") << "natural order";
     std::cout << "[ figure ] opening the panel over 5000 user presets (list + paint): " << ms << " ms\n";
 
-    panel().list.scrollToEnsureRowIsOnscreen (5015);
+    panel().list.scrollToEnsureRowIsOnscreen (factoryRows() + 4999);
     clickRow ("Take 4999");
     EXPECT_EQ (processor->presetManager.currentPresetName, "Take 4999");
 }
@@ -243,7 +246,7 @@ TEST_F (PresetPanelTest, FiveThousandUserPresetsOpenWithoutAStall)
 TEST_F (PresetPanelTest, ClosingTheEditorWithThePanelOpenLeavesNothingBehind)
 {
     panel().nameEditor.setText ("half typed", false);
-    panel().list.selectRow (3);
+    panel().list.selectRow (1);
     ASSERT_TRUE (panel().isVisible());
     editor.reset();
 

@@ -17,8 +17,15 @@ protected:
 
     float plain (const char* id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
 
-    /** Waits out the double-click interval after a click on a chip. */
-    static void waitOutDoubleClick() { pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 150); }
+    /** Lets the double-click interval after a click on a chip pass on the events' clock, and tells
+        the chips the time instead of waiting for it. */
+    void waitOutDoubleClick()
+    {
+        const juce::Time now (eventTimeMs (juce::MouseEvent::getDoubleClickTimeout() + 150));
+        for (const auto& each : editor->front.getKnobs())
+            each->getValueChip()->tick (now);
+        pumpMessages (20);
+    }
 
     /** Types the characters through the window, one key stroke each. */
     void type (const juce::String& text)
@@ -254,7 +261,8 @@ TEST_F (EditorChipTest, TheFieldTakesBackTheKeyboardAHostWindowTookUnheardJustAf
     ASSERT_NE (chip (0).getEditor(), nullptr);
     EXPECT_EQ (chip (0).getEditor()->getText(), "5k");
 
-    pumpMessages ((int) gui::ValueChip::keyboardClaimMs);
+    // The claim's time passes on the watch's clock, told to it instead of waited out.
+    chip (0).watchKeyboard (juce::Time::getMillisecondCounter() + gui::ValueChip::keyboardClaimMs);
     takeTheKeyboard();
     pumpMessages (300);
     EXPECT_TRUE (hostWindow.getPeer()->isFocused()) << "the field took the keyboard back long after opening";

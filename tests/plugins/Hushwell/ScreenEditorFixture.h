@@ -68,12 +68,22 @@ protected:
 
     bool press (int keyCode, juce::ModifierKeys mods = {}) { return press (juce::KeyPress (keyCode, mods, 0)); }
 
+    /** The time of the window's mouse events, in milliseconds: the wall clock's, or later once a
+        test has let time pass on it (laterMs). It never goes back, from one test to the next
+        either, as the framework counts clicks by these times. */
+    static juce::int64 eventTimeMs (juce::int64 laterMs = 0)
+    {
+        static juce::int64 clockMs = 0;
+        clockMs = juce::jmax (clockMs, juce::Time::currentTimeMillis()) + laterMs;
+        return clockMs;
+    }
+
     /** A left click at a point of the component, through the window. */
     void clickOn (juce::Component& component, juce::Point<int> at)
     {
         auto* peer = editor->getPeer();
         const auto inPeer = peer->getComponent().getLocalPoint (&component, at).toFloat();
-        const auto time = juce::Time::getCurrentTime().toMilliseconds();
+        const auto time = eventTimeMs();
         using Source = juce::MouseInputSource;
         peer->handleMouseEvent (Source::InputSourceType::mouse, inPeer, {}, Source::defaultPressure,
                                 Source::defaultOrientation, time);
@@ -81,7 +91,7 @@ protected:
                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), Source::defaultPressure,
                                 Source::defaultOrientation, time + 10);
         peer->handleMouseEvent (Source::InputSourceType::mouse, inPeer, {}, Source::defaultPressure,
-                                Source::defaultOrientation, time + 20);
+                                Source::defaultOrientation, eventTimeMs (20));
         pumpMessages (50);
     }
 

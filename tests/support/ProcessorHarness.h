@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestSignals.h"
 #include "plugins/Hushwell/Processor.h"
+#include "signals/TestSignals.h"
 #include "support/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

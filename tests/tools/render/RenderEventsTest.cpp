@@ -3,8 +3,16 @@
 #include "RenderToolRunner.h"
 #include "support/TempFolder.h"
 
+#include "gui/zirivirez/GainReductionView.h"
+#include "gui/zirivirez/Resources.h"
+#include "plugins/Hushwell/Processor.h"
+#include "plugins/Hushwell/resources/SkinResources.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -169,7 +177,7 @@ TEST_F (RenderEvents, WrongNamesAreUsageErrorsBeforeAnythingIsWritten)
 
 namespace
 {
-/** The cue points (WAV) or markers (AIFF) of a file whose chunks fill it as the format says. */
+/** The cue points (WAV, RF64) or markers (AIFF) of a file whose chunks fill it as the format says. */
 std::vector<tamo::test::Cue> readCues (const juce::File& file)
 {
     tamo::test::Chunks chunks;
@@ -180,7 +188,7 @@ std::vector<tamo::test::Cue> readCues (const juce::File& file)
 TEST_F (RenderEvents, MarkedOutputsReadBackWithACuePerEvent)
 {
     const auto listed = file ("events.csv");
-    for (const char* name : { "marked.wav", "marked.aiff" })
+    for (const char* name : { "marked.wav", "marked.rf64", "marked.aiff" })
     {
         SCOPED_TRACE (name);
         const auto output = file (name);
@@ -217,6 +225,106 @@ TEST_F (RenderEvents, MarkingKeepsTheInputsCuePoints)
     EXPECT_EQ (ids.size(), twice.size());
     for (size_t i = 0; i < once.size(); ++i)
         EXPECT_EQ (twice[i].name, once[i].name);
+}
+
+/** The dips of a history of (time, dB) points: runs of points deeper than the events' threshold,
+    each from its first point to its last. */
+std::vector<Event> dipsBelowThreshold (const std::vector<std::pair<double, float>>& points)
+{
+    std::vector<Event> dips;
+    bool open = false;
+    for (const auto& [time, db] : points)
+    {
+        if (db < -1.0f && ! open)
+            dips.push_back ({ {}, time, time, db });
+        if (db < -1.0f)
+        {
+            dips.back().end = time;
+            dips.back().deepestDb = std::min (dips.back().deepestDb, (double) db);
+        }
+        open = db < -1.0f;
+    }
+    return dips;
+}
+
+// The events are the dips the plug-in's gain-reduction history shows. The demo goes through the
+// processor in 512-sample blocks as a host plays it, with the editor's history view beside it
+// ticking every 33 ms of audio; both read the processor's own gain reduction. Each event is one
+// dip of the history below 1 dB: as many dips as events, as deep (to the events file's 0.1 dB); a
+// dip's first point comes at most a tick and a block after its event starts (the view takes the
+// deepest value of its tick when the tick comes), its last point no earlier than the event's end
+// (or the last tick, when the audio ends first) and no later than the view's own fall of 40 dB/s
+// (a meter's release, from the event's depth to 1 dB) and a tick and a block after it.
+TEST_F (RenderEvents, EventsAreTheDipsThePluginsHistoryShows)
+{
+    const auto listed = file ("events.csv");
+    ASSERT_EQ (render ({ "-q", "--events", listed.getFullPathName(), demo.getFullPathName(),
+                         file ("out.wav").getFullPathName() })
+                   .exitCode,
+               0);
+    const auto events = readEvents (listed);
+    expectDemoBursts (events);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (demo), true));
+    ASSERT_NE (reader, nullptr);
+    const double rate = reader->sampleRate;
+    const int channels = (int) reader->numChannels;
+    constexpr int blockSize = 512;
+
+    tamo::test::ScopedAppData appData (temp.get().getChildFile ("appdata"));
+    tamo::plugins::hushwell::Processor processor;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (rate, blockSize);
+
+    auto skin = tamo::gui::zirivirez::loadData (tamo::plugins::hushwell::skinResources()).layout;
+    ASSERT_NE (skin.findWindow ("gr"), nullptr);
+    tamo::gui::zirivirez::GainReductionView view (skin, *skin.findWindow ("gr"), processor.gainReductionDb);
+    view.stopOwnClock(); // ticked below on the audio's clock
+    const double tickSeconds = tamo::gui::zirivirez::GainReductionView::intervalMs / 1000.0;
+    const double clockStartMs = view.getLastTickMs();
+
+    std::vector<std::pair<double, float>> shown; // the history's newest point after each tick
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+    double nextTick = tickSeconds;
+    for (juce::int64 position = 0; position < reader->lengthInSamples;)
+    {
+        const auto n = (int) std::min ((juce::int64) blockSize, reader->lengthInSamples - position);
+        block.setSize (channels, n, false, false, true);
+        ASSERT_TRUE (reader->read (&block, 0, n, position, true, true));
+        processor.processBlock (block, midi);
+        position += n;
+        for (; nextTick <= (double) position / rate; nextTick += tickSeconds)
+        {
+            view.tick (clockStartMs + nextTick * 1000.0);
+            const auto& history = view.getHistory();
+            const auto newest = (view.getWriteIndex() + (int) history.size() - 1) % (int) history.size();
+            shown.emplace_back (nextTick, history[(size_t) newest]);
+        }
+    }
+
+    const auto stretches = dipsBelowThreshold (shown);
+    ASSERT_EQ (stretches.size(), events.size());
+    const double blockSeconds = blockSize / rate;
+    double latestEnd = 0.0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        SCOPED_TRACE ("event " + std::to_string (i));
+        EXPECT_GE (stretches[i].start, events[i].start);
+        EXPECT_LE (stretches[i].start, events[i].start + tickSeconds + blockSeconds);
+        const double fall = (-events[i].deepestDb - 1.0) / 40.0;
+        EXPECT_GE (stretches[i].end, std::min (events[i].end, shown.back().first)); // the audio may end first
+        EXPECT_LE (stretches[i].end, events[i].end + fall + tickSeconds + blockSeconds);
+        EXPECT_NEAR (stretches[i].deepestDb, events[i].deepestDb, 0.051);
+        latestEnd = std::max (latestEnd, stretches[i].end - events[i].end);
+    }
+    std::cout << events.size() << " events, " << stretches.size() << " dips in the history, ending at most "
+              << juce::String (latestEnd, 3) << " s after their events" << std::endl;
 }
 
 TEST_F (RenderEvents, MarkingAFlacOutputIsAUsageError)

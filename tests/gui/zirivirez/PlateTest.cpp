@@ -68,6 +68,8 @@ Data* PlateTest::data = nullptr;
 TEST_F (PlateTest, SlotsFollowThePhysicalSizeAndAreReused)
 {
     Plate plate (data->plate0, data->plate1, designSize);
+    juce::uint32 nowMs = 1000;
+    plate.clockMs = [&] { return nowMs; };
 
     auto first = paintAt (plate, 560, 480, 1.25f);
     ASSERT_EQ (plate.getCacheImage (1).getBounds(), juce::Rectangle<int> (0, 0, 700, 600)); // second slot first
@@ -77,7 +79,7 @@ TEST_F (PlateTest, SlotsFollowThePhysicalSizeAndAreReused)
 
     // Another display scale at the same logical size builds at once, without stretching, once
     // the window has rested at that size.
-    juce::Thread::sleep (300);
+    nowMs += 300;
     paintAt (plate, 560, 480, 2.5f);
     EXPECT_EQ (plate.getCacheImage (0).getBounds(), juce::Rectangle<int> (0, 0, 1400, 1200));
     const auto* pixels1400 = plate.getCacheImage (0).getPixelData();
@@ -166,11 +168,13 @@ TEST_F (PlateTest, StateBoxArea)
 TEST (PlateFallbackTest, WithoutPicturesTheFaceIsMint)
 {
     Plate plate ({}, {}, designSize);
+    juce::uint32 nowMs = 1000;
+    plate.clockMs = [&] { return nowMs; };
     plate.registerStateBox ("power", powerBox);
     plate.setStateBoxOn ("power", true);
     for (float scale : { 1.0f, 1.5f })
     {
-        juce::Thread::sleep (300); // rested: each size is built exactly
+        nowMs += 300; // rested: each size is built exactly
         auto face = paintAt (plate, 560, 480, scale);
         EXPECT_EQ (face.getWidth(), plate.getCacheImage (scale == 1.0f ? 1 : 0).getWidth());
         juce::Image mint (juce::Image::RGB, face.getWidth(), face.getHeight(), true, juce::SoftwareImageType());
@@ -191,22 +195,28 @@ TEST (PlateFallbackTest, WithoutPicturesTheFaceIsMint)
 TEST_F (PlateTest, LiveResizeStretchesThenRebuildsOnce)
 {
     Plate plate (data->plate0, data->plate1, designSize);
+    juce::uint32 nowMs = 1000;
+    plate.clockMs = [&] { return nowMs; };
     int repaints = 0;
     plate.onRepaintNeeded = [&] { ++repaints; };
 
     paintAt (plate, 560, 480, 1.0f); // the first paint builds at once
     const auto* first = plate.getCacheImage (1).getPixelData();
 
+    // A size every 60 ms: each one stretched; the timer's step in between builds nothing yet.
     for (int step = 1; step <= 4; ++step)
     {
         paintAt (plate, 560 + step * 10, 480 + step * 8, 1.0f);
         EXPECT_TRUE (plate.hasPendingRebuild());
         EXPECT_FALSE (plate.getCacheImage (0).isValid());
-        tamo::test::pumpMessages (60);
+        nowMs += 60;
+        plate.timerCallback();
+        EXPECT_TRUE (plate.hasPendingRebuild());
     }
     EXPECT_EQ (repaints, 0);
 
-    tamo::test::pumpMessages (600);
+    nowMs += 600; // the size has rested: the timer's next step builds it, once
+    plate.timerCallback();
     EXPECT_EQ (repaints, 1);
     EXPECT_FALSE (plate.hasPendingRebuild());
     EXPECT_EQ (plate.getCacheImage (0).getBounds(), juce::Rectangle<int> (0, 0, 600, 512));

@@ -1,7 +1,6 @@
 #include "gui/HeaderBar.h"
 #include "ChromeFixture.h"
 #include "gui/GuiTestSupport.h"
-#include "plugins/Hushwell/EditorTheme.h"
 #include "support/Parameters.h"
 
 using namespace tamo;
@@ -22,7 +21,7 @@ protected:
         test::setPlain (*processor, id, plain);
     }
 
-    gui::HeaderBar header{ *processor, plugins::hushwell::makeTheme() };
+    gui::HeaderBar header{ *processor, test::makeTestTheme() };
 };
 
 /** Records what the header asks the skin to draw. */
@@ -51,27 +50,27 @@ TEST_F (HeaderBarTest, ShowsTheLowerCasedPresetNameAndMarksItModified)
 {
     EXPECT_EQ (header.presetBox.getButtonText(), "default");
 
-    ASSERT_TRUE (processor->presetManager.loadPreset ("Vocals - Airy Pop"));
+    ASSERT_TRUE (processor->presetManager.loadPreset ("Bright"));
     test::pumpMessages (20); // the preset manager's change message
-    EXPECT_EQ (header.presetBox.getButtonText(), "vocals - airy pop");
+    EXPECT_EQ (header.presetBox.getButtonText(), "bright");
 
     const float stored = test::plainValue (*processor, "threshold");
     test::setPlain (*processor, "threshold", -20.0f);
-    EXPECT_EQ (header.presetBox.getButtonText(), "vocals - airy pop") << "seen at the next poll";
+    EXPECT_EQ (header.presetBox.getButtonText(), "bright") << "seen at the next poll";
     EXPECT_TRUE (header.isTimerRunning());
     EXPECT_EQ (header.getTimerInterval(), 600);
     header.refresh(); // what the poll does
-    EXPECT_EQ (header.presetBox.getButtonText(), "vocals - airy pop *");
+    EXPECT_EQ (header.presetBox.getButtonText(), "bright *");
 
     test::setPlain (*processor, "threshold", stored);
     header.refresh();
-    EXPECT_EQ (header.presetBox.getButtonText(), "vocals - airy pop");
+    EXPECT_EQ (header.presetBox.getButtonText(), "bright");
 
     // Only parameters the snapshot holds count.
-    processor->presetManager.snapshot.erase ("range");
-    test::setPlain (*processor, "range", 20.0f);
+    processor->presetManager.snapshot.erase ("freq");
+    test::setPlain (*processor, "freq", 9000.0f);
     header.refresh();
-    EXPECT_EQ (header.presetBox.getButtonText(), "vocals - airy pop");
+    EXPECT_EQ (header.presetBox.getButtonText(), "bright");
 }
 
 TEST_F (HeaderBarTest, ArrowsStepThroughThePresets)
@@ -79,7 +78,7 @@ TEST_F (HeaderBarTest, ArrowsStepThroughThePresets)
     press (header.nextButton);
     EXPECT_EQ (processor->presetManager.currentPresetName, "Default");
     press (header.nextButton);
-    EXPECT_EQ (processor->presetManager.currentPresetName, "Vocals - Female Soft");
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Bright");
     press (header.prevButton);
     press (header.prevButton);
     const auto names = processor->presetManager.getAllPresetNames();
@@ -118,20 +117,20 @@ TEST_F (HeaderBarTest, UndoAndRedoAreEnabledExactlyWhenPossible)
     EXPECT_FALSE (header.undoButton.isEnabled());
     EXPECT_FALSE (header.redoButton.isEnabled());
 
-    const float before = test::plainValue (*processor, "range");
-    turn ("range", 3.0f);
+    const float before = test::plainValue (*processor, "threshold");
+    turn ("threshold", -3.0f);
     test::pumpMessages (150); // the tree takes the value over on its own timer
     header.refresh();
     ASSERT_TRUE (header.undoButton.isEnabled());
     EXPECT_FALSE (header.redoButton.isEnabled());
 
     press (header.undoButton);
-    EXPECT_NEAR (test::plainValue (*processor, "range"), before, 0.01f);
+    EXPECT_NEAR (test::plainValue (*processor, "threshold"), before, 0.01f);
     EXPECT_FALSE (header.undoButton.isEnabled()) << "after the last undo step";
     EXPECT_TRUE (header.redoButton.isEnabled());
 
     press (header.redoButton);
-    EXPECT_NEAR (test::plainValue (*processor, "range"), 3.0f, 0.01f);
+    EXPECT_NEAR (test::plainValue (*processor, "threshold"), -3.0f, 0.01f);
     EXPECT_TRUE (header.undoButton.isEnabled());
     EXPECT_FALSE (header.redoButton.isEnabled());
 }
@@ -166,7 +165,7 @@ TEST_F (HeaderBarTest, ASkinPlacesTheButtonsAndDrawsOnlyThePresetName)
     EXPECT_TRUE (header.slotAButton.isVisible());
 
     // The skin's parts: invisible slot buttons, skin-drawn icons, the name painter.
-    const auto theme = plugins::hushwell::makeTheme();
+    const auto theme = test::makeTestTheme();
     header.skinButtonLookAndFeel = std::make_unique<gui::InvisibleButtonLookAndFeel> (theme);
     header.slotAButton.setLookAndFeel (header.skinButtonLookAndFeel.get());
     header.slotBButton.setLookAndFeel (header.skinButtonLookAndFeel.get());

@@ -64,7 +64,7 @@ protected:
         FAIL() << "no item " << text;
     }
 
-    std::unique_ptr<plugins::hushwell::PlainEditor> editor;
+    std::unique_ptr<test::TestEditor> editor;
     juce::StringArray opened;
 };
 } // namespace
@@ -92,7 +92,7 @@ TEST_F (SettingsMenuTest, SectionsFollowTheLanguageAndLanguageNamesDoNot)
             (row.header ? headers : items).add (row.text);
 
         ASSERT_EQ (headers.size(), 4);
-        EXPECT_TRUE (headers[0].startsWith (utf8 ("hushwell  \xc2\xb7  v" HUSHWELL_VERSION "  \xc2\xb7  ")));
+        EXPECT_TRUE (headers[0].startsWith (utf8 ("testwell  \xc2\xb7  v" HUSHWELL_VERSION "  \xc2\xb7  ")));
         EXPECT_EQ (headers[1], utf8 (c.language));
         EXPECT_EQ (headers[2], utf8 (c.windowSize));
         EXPECT_EQ (headers[3], utf8 (c.info));
@@ -119,11 +119,11 @@ TEST_F (SettingsMenuTest, SectionsFollowTheLanguageAndLanguageNamesDoNot)
 TEST_F (SettingsMenuTest, NamesTheFormatTheHostLoaded)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    plugins::hushwell::Processor vst3;
+    test::TestProcessor vst3;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     gui::HeaderBar header (vst3, editor->theme);
     EXPECT_EQ (rowsOf (header.buildSettingsMenu()).front().text,
-               utf8 ("hushwell  \xc2\xb7  v" HUSHWELL_VERSION "  \xc2\xb7  vst3"));
+               utf8 ("testwell  \xc2\xb7  v" HUSHWELL_VERSION "  \xc2\xb7  vst3"));
 }
 
 TEST_F (SettingsMenuTest, TheLatencyLineShowsMillisecondsOnceThereIsASampleRate)

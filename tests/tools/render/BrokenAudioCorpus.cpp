@@ -159,6 +159,9 @@ std::vector<BrokenAudioFile> makeBrokenAudioCorpus()
         f.blockAlign = 6;
         addBytes ("float-with-24-bits.wav", wav (f));
         f = {};
+        f.blockAlign = 6; // 2 channels of 16 bits: 4; libsndfile would read by the bits, others by the block
+        addBytes ("block-align-contradicts-bits.wav", wav (f));
+        f = {};
         f.blockAlign = 0; // follows from channels and bits
         addBytes ("zero-block-align.wav", wav (f), true);
         f = {};

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugins/Hushwell/PlainEditor.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/TempFolder.h"
+#include "support/TestEditor.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,17 @@
 
 namespace tamo::test
 {
-/** A real processor whose per-user files live in a fresh temporary folder. */
+/** The test processor, whose per-user files live in a fresh temporary folder, and its editor shell. */
 class ChromeFixture : public ::testing::Test
 {
 protected:
-    std::unique_ptr<plugins::hushwell::PlainEditor> openEditor()
-    {
-        return std::make_unique<plugins::hushwell::PlainEditor> (*processor);
-    }
+    std::unique_ptr<TestEditor> openEditor() { return std::make_unique<TestEditor> (*processor); }
 
     juce::File brandFolder() const { return folder.get().getChildFile ("Tamo Audio"); }
-    juce::File scaleFile() const { return brandFolder().getChildFile ("Hushwell").getChildFile ("ui-scale.txt"); }
+    juce::File scaleFile() const
+    {
+        return brandFolder().getChildFile (processor->info.name).getChildFile ("ui-scale.txt");
+    }
     juce::File languageFile() const { return brandFolder().getChildFile ("language.txt"); }
     juce::File presetFolder() const { return processor->presetManager.getPresetFolder(); }
 
@@ -34,6 +34,6 @@ protected:
 
     TempFolder folder;
     ScopedAppData appData{ folder.get() };
-    std::unique_ptr<plugins::hushwell::Processor> processor = std::make_unique<plugins::hushwell::Processor>();
+    std::unique_ptr<TestProcessor> processor = std::make_unique<TestProcessor>();
 };
 } // namespace tamo::test

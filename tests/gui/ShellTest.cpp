@@ -76,7 +76,7 @@ TEST_F (ShellTest, BuildsTheChromeAtTheBaseSize)
     EXPECT_NE (processor->editorResources, nullptr);
     EXPECT_EQ (core::Diagnostics::instance().editorCount.load(), openBefore + 1);
 
-    // Plainly in the body: the three knobs and the listen switch.
+    // Plainly in the body: the knobs and the listen switch.
     EXPECT_EQ (editor->freqKnob.getParentComponent(), &editor->body);
     EXPECT_EQ (editor->listenToggle.getParentComponent(), &editor->body);
 
@@ -330,9 +330,9 @@ TEST_F (ShellTest, TooltipsAndHelpModeRunThroughTheShell)
     test::click (help, help.getLocalBounds().getCentre().toFloat());
     EXPECT_TRUE (layer.isHelpMode());
 
-    editor->mouseEnter (test::mouseEvent (editor->rangeKnob, { 5, 5 }, { 5, 5 }));
+    editor->mouseEnter (test::mouseEvent (editor->thresholdKnob, { 5, 5 }, { 5, 5 }));
     EXPECT_TRUE (layer.isVisible()) << "help mode shows it at once";
-    EXPECT_EQ (layer.getShownText(), tamo::gui::i18n::tooltip::range);
+    EXPECT_EQ (layer.getShownText(), gui::i18n::translate (gui::i18n::Lang::deutsch, gui::i18n::tooltip::threshold));
 
     editor->setLanguage (gui::i18n::Lang::english);
     editor->mouseEnter (test::mouseEvent (*editor->bottomBar.bypassToggle, { 5, 5 }, { 5, 5 }));
@@ -347,11 +347,11 @@ TEST_F (ShellTest, TooltipsAndHelpModeRunThroughTheShell)
 
 TEST_F (ShellTest, TwoEditorsOfTwoInstancesAreIndependent)
 {
-    auto otherProcessor = std::make_unique<plugins::hushwell::Processor>();
+    auto otherProcessor = std::make_unique<test::TestProcessor>();
     const int openBefore = core::Diagnostics::instance().editorCount.load();
 
     auto first = openEditor();
-    auto second = std::make_unique<plugins::hushwell::PlainEditor> (*otherProcessor);
+    auto second = std::make_unique<test::TestEditor> (*otherProcessor);
     EXPECT_EQ (core::Diagnostics::instance().editorCount.load(), openBefore + 2);
 
     auto& slotB = first->headerBar.slotBButton;

@@ -102,7 +102,7 @@ TEST_F (EditorKeyboardTest, AKnobsKeysAndItsChip)
     EXPECT_TRUE (press (K::deleteKey));
     EXPECT_FLOAT_EQ (parameter ("threshold").getValue(), 0.5f);
     EXPECT_EQ (gestures.begins, 1) << "keys in quick succession are one gesture";
-    pumpMessages (gui::Knob::defaultKeyGroupMs + 200);
+    threshold.tick (juce::Time::getMillisecondCounterHiRes() + threshold.keyGroupMs); // the keys have been quiet
     EXPECT_EQ (gestures.ends, 1);
 
     // Enter opens the chip for typing; Enter there applies the text and gives the focus back.

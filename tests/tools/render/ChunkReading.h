@@ -45,25 +45,37 @@ inline std::uint32_t number (const std::string& bytes, size_t at, int size, bool
     return value;
 }
 
-/** Reads the chunks of a RIFF or AIFF file, and fails unless they fill it exactly as the format
-    says: the container's size, each chunk inside it, a pad byte after each odd size. */
+inline std::uint64_t number64 (const std::string& bytes, size_t at)
+{
+    return number (bytes, at, 4, true) | (std::uint64_t) number (bytes, at + 4, 4, true) << 32;
+}
+
+/** Reads the chunks of a RIFF, RF64 or AIFF file, and fails unless they fill it exactly as the
+    format says: the container's size (RF64: in its ds64 chunk, first), each chunk inside it (RF64's
+    data: its size in ds64), a pad byte after each odd size. */
 inline ::testing::AssertionResult readChunks (const juce::File& file, Chunks& chunks)
 {
     juce::MemoryBlock block;
     if (! file.loadFileAsData (block))
         return ::testing::AssertionFailure() << "cannot read " << file.getFullPathName();
     const std::string bytes (static_cast<const char*> (block.getData()), block.getSize());
-    const bool littleEndian = bytes.compare (0, 4, "RIFF") == 0;
+    const bool rf64 = bytes.compare (0, 4, "RF64") == 0;
+    const bool littleEndian = bytes.compare (0, 4, "RIFF") == 0 || rf64;
     if (bytes.size() < 12 || (! littleEndian && bytes.compare (0, 4, "FORM") != 0))
-        return ::testing::AssertionFailure() << "neither RIFF nor FORM";
-    if (number (bytes, 4, 4, littleEndian) != bytes.size() - 8)
-        return ::testing::AssertionFailure() << "container size " << number (bytes, 4, 4, littleEndian)
-                                             << " in a file of " << bytes.size() << " bytes";
+        return ::testing::AssertionFailure() << "neither RIFF, RF64 nor FORM";
+    if (rf64 && (number (bytes, 4, 4, true) != 0xffffffffu || bytes.size() < 48 || bytes.compare (12, 4, "ds64") != 0))
+        return ::testing::AssertionFailure() << "an RF64 file without its ds64 chunk first";
+    const std::uint64_t containerSize = rf64 ? number64 (bytes, 20) : number (bytes, 4, 4, littleEndian);
+    if (containerSize != bytes.size() - 8)
+        return ::testing::AssertionFailure()
+               << "container size " << containerSize << " in a file of " << bytes.size() << " bytes";
     for (size_t at = 12; at < bytes.size();)
     {
         if (at + 8 > bytes.size())
             return ::testing::AssertionFailure() << (bytes.size() - at) << " stray bytes at the end";
-        const auto size = number (bytes, at + 4, 4, littleEndian);
+        std::uint64_t size = number (bytes, at + 4, 4, littleEndian);
+        if (rf64 && size == 0xffffffffu && bytes.compare (at, 4, "data") == 0)
+            size = number64 (bytes, 28);
         if (at + 8 + size + (size & 1) > bytes.size())
             return ::testing::AssertionFailure() << "chunk " << bytes.substr (at, 4) << " runs past the end";
         chunks.list.emplace_back (bytes.substr (at, 4), bytes.substr (at + 8, size));

@@ -1,9 +1,6 @@
 #include "WindowFixture.h"
 
 #include "gui/zirivirez/GainReductionView.h"
-#include "plugins/Hushwell/Processor.h"
-#include "signals/SibilantSignal.h"
-#include "support/TempFolder.h"
 
 #include <cmath>
 
@@ -235,29 +232,6 @@ TEST (GainReductionView, EqualRangeEndsAndMissingPartsDrawNoBarAndNoText)
     // Curve along the top edge: nothing below it.
     EXPECT_EQ (image.getPixelAt (100, 100).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (100, 10).getAlpha(), 0);
-}
-
-TEST (GainReductionView, ReadsTheProcessorsFirstReaderAndLeavesTheSecondAlone)
-{
-    TempFolder folder;
-    ScopedAppData appData (folder.get());
-    plugins::hushwell::Processor processor;
-    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
-    auto buffer = signals::SibilantSignal (48000.0).speechLike (0.5, 2);
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-
-    const auto published = processor.gainReductionDb[0].load();
-    ASSERT_LT (published, -1.0f);
-
-    auto layout = WindowLayouts::embedded();
-    GainReductionView view (layout, *layout.findWindow ("gr"), processor.gainReductionDb);
-    view.tick (view.getLastTickMs() + 33.0);
-    EXPECT_EQ (view.getDisplayDb(), published);
-    EXPECT_EQ (processor.gainReductionDb[0].load(), 0.0f);
-    EXPECT_EQ (processor.gainReductionDb[1].load(), published);
-    EXPECT_EQ (view.maxReadoutText(), juce::String (published, 1) + " dB");
 }
 } // namespace tamo::test
 

@@ -1,8 +1,8 @@
 // hushwell-render over many files, pipes and metadata: the real program on real files in a
 // temporary folder, read back through libsndfile.
-#include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
 #include "SoundFileFrames.h"
+#include "support/ProcessorHarness.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -179,10 +179,10 @@ TEST_F (RenderBatch, WrongCommandLinesAreRefusedBeforeAnythingIsWritten)
         { { wav, "--output-dir", path (inputs) }, "would replace it" },
         { { path (inputs), "--output-dir", out }, "is a folder: add --recursive" },
         { { "--recursive", path (inputs), "--output-dir", out },
-          "talk.mp3 as \".mp3\": add --format wav, aiff or flac" },
+          "talk.mp3 as \".mp3\": add --format wav, rf64, aiff or flac" },
         { { "--plot", path (folder.getChildFile ("p.png")), wav, "--output-dir", out }, "--plot draws one file" },
         { { "-j", "0", wav, "--output-dir", out }, "-j must be a whole number" },
-        { { "--format", "mp3", wav, "--output-dir", out }, "--format must be wav, aiff or flac" },
+        { { "--format", "mp3", wav, "--output-dir", out }, "--format must be wav, rf64, aiff or flac" },
         { { "-", "--output-dir", out }, "standard input (\"-\") is for one INPUT and OUTPUT" },
         { { "--output-dir", out }, "expected one or more INPUT" },
         { { "--output-dir", other, wav }, "--output-dir " + other + " is a file" },
@@ -232,16 +232,25 @@ TEST_F (RenderBatch, FormatChoosesTheExtensionAndTheContainer)
     ASSERT_TRUE (writeWav (inputs.getChildFile ("sub/voice.wav"), 1, 4410, 44100.0));
     ASSERT_TRUE (writeWav (inputs.getChildFile ("Intro.WAV"), 2, 4410, 44100.0));
 
-    const auto result = render ({ "--format", "flac", "-r", path (inputs), "--output-dir", path (outputs) });
-    ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_EQ (namesUnder (outputs), juce::StringArray ({ "Intro.flac", "sub/voice.flac" }));
-    SF_INFO info{};
-    SNDFILE* flac = sf_open (path (outputs.getChildFile ("sub/voice.flac")).toRawUTF8(), SFM_READ, &info);
-    ASSERT_NE (flac, nullptr);
-    sf_close (flac);
-    EXPECT_EQ (info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
-    EXPECT_EQ (info.frames, 4410);
-    EXPECT_EQ (info.samplerate, 44100);
+    for (const auto& [format, container] : { std::pair{ "flac", SF_FORMAT_FLAC }, std::pair{ "rf64", SF_FORMAT_RF64 } })
+    {
+        SCOPED_TRACE (format);
+        const auto into = outputs.getChildFile (format);
+        const auto result = render ({ "--format", format, "-r", path (inputs), "--output-dir", path (into) });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const juce::String extension = juce::String (".") + format;
+        juce::StringArray expected;
+        expected.add ("Intro" + extension);
+        expected.add ("sub/voice" + extension);
+        EXPECT_EQ (namesUnder (into), expected);
+        SF_INFO info{};
+        SNDFILE* out = sf_open (path (into.getChildFile ("sub/voice" + extension)).toRawUTF8(), SFM_READ, &info);
+        ASSERT_NE (out, nullptr);
+        sf_close (out);
+        EXPECT_EQ (info.format & SF_FORMAT_TYPEMASK, container);
+        EXPECT_EQ (info.frames, 4410);
+        EXPECT_EQ (info.samplerate, 44100);
+    }
 }
 
 TEST (RenderBatchHelp, ShowsTheBatchPipesAndAnExample)
@@ -249,7 +258,7 @@ TEST (RenderBatchHelp, ShowsTheBatchPipesAndAnExample)
     const auto help = render ({ "--help" });
     ASSERT_EQ (help.exitCode, 0);
     for (const char* expected : { "hushwell-render [options] [--] INPUT... --output-dir DIR", "--recursive, -r",
-                                  "--format wav|aiff|flac", "--overwrite", "-j N", "Example, a folder of episodes",
+                                  "--format wav|rf64|aiff|flac", "--overwrite", "-j N", "Example, a folder of episodes",
                                   "--recursive episodes/ --output-dir deessed/", "Pipes: INPUT - reads" })
         EXPECT_TRUE (help.output.contains (expected)) << expected << "\n" << help.output;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -101,6 +102,14 @@ juce::StringArray notesOf (const tamo::test::RunResult& result)
     return notes;
 }
 
+/** The first four bytes of a file: "RIFF", "RF64", "FORM" ... */
+std::string containerOf (const juce::File& file)
+{
+    char id[4] = {};
+    juce::FileInputStream in (file);
+    return in.openedOk() && in.read (id, 4) == 4 ? std::string (id, 4) : std::string();
+}
+
 std::string ourLine (int bits)
 {
     return "A=PCM,F=48000,W=" + std::to_string (bits) + ",M=mono,T=hushwell-render "
@@ -125,7 +134,7 @@ protected:
 
 // Cue points come through with their names whatever the names' lengths (so every length of the
 // LIST/adtl payload modulo 4, with RIFF's pad bytes), from WAV, RF64 (cues behind the audio) and
-// AIFF, into WAV and AIFF; each output is well formed and keeps all of its audio.
+// AIFF, into WAV, RF64 and AIFF; each output is well formed and keeps all of its audio.
 TEST_F (RenderMetadata, CueNamesOfEveryLengthComeThroughEveryContainer)
 {
     std::vector<Cue> cues;
@@ -142,7 +151,7 @@ TEST_F (RenderMetadata, CueNamesOfEveryLengthComeThroughEveryContainer)
     };
     for (const auto& input : inputs)
         for (const int count : { 1, 2, 3, 4, 12 }) // payloads of every length modulo 4
-            for (const char* format : { "wav", "aiff" })
+            for (const char* format : { "wav", "rf64", "aiff" })
             {
                 SCOPED_TRACE (std::string (input.name) + ", " + std::to_string (count) + " cues, to " + format);
                 const std::vector<Cue> some (cues.begin(), cues.begin() + count);
@@ -160,7 +169,7 @@ TEST_F (RenderMetadata, CueNamesOfEveryLengthComeThroughEveryContainer)
                 EXPECT_EQ (framesIn (output), frames);
                 Chunks chunks;
                 ASSERT_TRUE (readChunks (output, chunks));
-                const auto back = std::string (format) == "wav" ? waveCues (chunks) : aiffMarkers (chunks);
+                const auto back = std::string (format) == "aiff" ? aiffMarkers (chunks) : waveCues (chunks);
                 ASSERT_EQ (back.size(), some.size());
                 for (size_t i = 0; i < some.size(); ++i)
                 {
@@ -228,6 +237,12 @@ TEST_F (RenderMetadata, CueCountsIdsAndLongNamesCostNoAudio)
           "aiff",
           { { 1, 10, std::string (255, 'n') } },
           "" },
+        { "a LIST/adtl whose first label runs past it",
+          wave (cueChunk ({ { 1, 10, {} } })
+                    .paddedChunk ("LIST", little().id ("adtl").id ("labl").u32 (0x7fffffffu).u32 (1).text ("x"))),
+          "wav",
+          { { 1, 10, {} } },
+          "metadata dropped: the LIST/adtl chunk from byte 4 of 17 on (damaged)" },
         { "a 300-byte name into WAV",
           wave (cueChunk ({ { 1, 10, {} } }).append (labels ({ { 1, 10, longName } }))),
           "wav",
@@ -280,7 +295,7 @@ Bytes bextPayload (std::uint16_t version, const std::string& history)
 // The bext as broadcast tools keep it: every field, the coding history of any length with exactly
 // one line of ours stating the output's word length, version 2 with the loudness "not computed";
 // iXML, axml and cart byte for byte, at any length, from RIFF and from RF64 (whose chunks of odd
-// size libsndfile cannot read past).
+// size libsndfile cannot read past), into a .wav (RF64 when its input is) and a .rf64.
 TEST_F (RenderMetadata, BroadcastChunksComeBackAsTheyWere)
 {
     std::string longHistory;
@@ -303,8 +318,9 @@ TEST_F (RenderMetadata, BroadcastChunksComeBackAsTheyWere)
         for (size_t trim = 0; trim < 4; ++trim) // iXML of every length modulo 4, in RIFF and RF64
         {
             const bool rf64 = trim % 2 != 0;
+            const char* const outputName = trim < 2 ? "out.wav" : "out.rf64";
             SCOPED_TRACE ("version " + std::to_string (c.version) + ", history of " + std::to_string (c.history.size())
-                          + ", iXML of " + std::to_string (40 - trim) + (rf64 ? ", RF64" : ""));
+                          + ", iXML of " + std::to_string (40 - trim) + (rf64 ? ", RF64" : "") + " to " + outputName);
             auto xml = ixml;
             xml.data.resize (40 - trim);
             const auto payload = bextPayload (c.version, c.history);
@@ -315,7 +331,7 @@ TEST_F (RenderMetadata, BroadcastChunksComeBackAsTheyWere)
                                                            .paddedChunk ("cart", cart)
                                                            .paddedChunk ("axml", little().text ("<ebuCoreMain/>!")),
                                                        {}, rf64));
-            const auto output = folder.getChildFile ("out.wav");
+            const auto output = folder.getChildFile (outputName);
             juce::StringArray arguments;
             if (*c.bits != '\0')
                 arguments.addArray ({ "--bits", c.bits });
@@ -324,6 +340,7 @@ TEST_F (RenderMetadata, BroadcastChunksComeBackAsTheyWere)
             ASSERT_EQ (result.exitCode, 0) << result.output;
             EXPECT_TRUE (notesOf (result).isEmpty()) << result.output;
             EXPECT_EQ (framesIn (output), frames);
+            EXPECT_EQ (containerOf (output), rf64 || trim >= 2 ? "RF64" : "RIFF");
 
             Chunks chunks;
             ASSERT_TRUE (readChunks (output, chunks));
@@ -460,16 +477,19 @@ TEST_F (RenderMetadata, LongAndUnusualTextTagsAreKeptOrNamed)
         }
     }
 
-    // An AIFF's annotation longer than libsndfile opens, and a comment in COMT: into the WAV's INFO.
+    // An AIFF's annotation longer than libsndfile opens, and a comment in COMT: into the WAV's INFO;
+    // an application's chunk is named.
     const auto aiffSource =
         write ("in.aiff", aiff (big()
                                     .paddedChunk ("NAME", big().text ("Episode 12"))
                                     .paddedChunk ("ANNO", big().text (comment))
-                                    .paddedChunk ("COMT", big().u16 (1).u32 (0).u16 (0).u16 (3).text ("Sam"))));
+                                    .paddedChunk ("COMT", big().u16 (1).u32 (0).u16 (0).u16 (3).text ("Sam"))
+                                    .paddedChunk ("APPL", big().text ("vendor"))));
     const auto fromAiff = folder.getChildFile ("from-aiff.wav");
     const auto result = render ({ aiffSource.getFullPathName(), fromAiff.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_TRUE (notesOf (result).isEmpty()) << result.output;
+    EXPECT_EQ (notesOf (result).joinIntoString (" | "),
+               "metadata dropped: the chunk APPL, which the renderer does not know");
     Chunks chunks;
     ASSERT_TRUE (readChunks (fromAiff, chunks));
     const auto expected = little()
@@ -477,10 +497,18 @@ TEST_F (RenderMetadata, LongAndUnusualTextTagsAreKeptOrNamed)
                               .paddedChunk ("INAM", little().text ("Episode 12").u8 (0))
                               .paddedChunk ("ICMT", little().text (comment + "\nSam").u8 (0));
     EXPECT_EQ (chunks.one ("LIST"), std::string (expected.data.begin(), expected.data.end()));
+
+    // A LIST of no known type (not even printable) is named too.
+    const auto oddList = write ("odd-list.wav", wave (little().paddedChunk ("LIST", little().u32 (1).text ("tag"))));
+    const auto oddResult = render ({ oddList.getFullPathName(), folder.getChildFile ("odd.wav").getFullPathName() });
+    ASSERT_EQ (oddResult.exitCode, 0) << oddResult.output;
+    EXPECT_EQ (notesOf (oddResult).joinIntoString (" | "),
+               "metadata dropped: the chunk LIST/?, which the renderer does not know");
 }
 
 // A broadcast WAV with everything at once goes into each output with what that format holds, and
-// the rest is named in one note; each render adds exactly one coding-history line.
+// the rest is named in one note; each render adds exactly one coding-history line. WAV and RF64
+// hold all of it.
 TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
 {
     std::vector<Cue> cues;
@@ -530,21 +558,38 @@ TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
         return notesOf (result);
     };
 
-    Chunks wav, wavAgain, aiffOut, flacOut;
-    EXPECT_TRUE (renderTo (source, "out.wav", wav).isEmpty());
-    EXPECT_EQ (wav.one ("bext").substr (602), history + ourLine (32));
-    EXPECT_EQ (wav.one ("iXML"), ixml);
-    const auto loop = wav.one ("smpl");
-    ASSERT_EQ (loop.size(), 60u);
-    EXPECT_EQ (number (loop, 12, 4, true), 60u);  // root note
-    EXPECT_EQ (number (loop, 44, 4, true), 100u); // loop start
-    EXPECT_EQ (number (loop, 48, 4, true), 2000u);
-    const auto wavCues = waveCues (wav);
-    ASSERT_EQ (wavCues.size(), cues.size());
-    for (size_t i = 0; i < cues.size(); ++i)
-        EXPECT_EQ (wavCues[i].name, cues[i].name);
-    EXPECT_TRUE (renderTo (folder.getChildFile ("out.wav"), "again.wav", wavAgain).isEmpty());
-    EXPECT_EQ (wavAgain.one ("bext").substr (602), history + ourLine (32) + ourLine (32));
+    for (const juce::String extension : { ".wav", ".rf64" })
+    {
+        SCOPED_TRACE (extension);
+        Chunks wav, wavAgain;
+        EXPECT_TRUE (renderTo (source, ("out" + extension).toRawUTF8(), wav).isEmpty());
+        EXPECT_EQ (containerOf (folder.getChildFile ("out" + extension)), extension == ".wav" ? "RIFF" : "RF64");
+        EXPECT_EQ (wav.one ("bext").substr (602), history + ourLine (32));
+        EXPECT_EQ (wav.one ("iXML"), ixml);
+        const auto loop = wav.one ("smpl");
+        ASSERT_EQ (loop.size(), 60u);
+        EXPECT_EQ (number (loop, 12, 4, true), 60u);  // root note
+        EXPECT_EQ (number (loop, 44, 4, true), 100u); // loop start
+        EXPECT_EQ (number (loop, 48, 4, true), 2000u);
+        const auto lists = wav.all ("LIST");
+        EXPECT_EQ (std::count (lists.begin(), lists.end(), std::string (info.data.begin(), info.data.end())), 1)
+            << "LIST/INFO, Latin-1 and all, as it was";
+        const auto wavCues = waveCues (wav);
+        ASSERT_EQ (wavCues.size(), cues.size());
+        for (size_t i = 0; i < cues.size(); ++i)
+        {
+            EXPECT_EQ (wavCues[i].name, cues[i].name);
+            EXPECT_EQ (wavCues[i].frame, cues[i].frame);
+        }
+        // A .wav from an RF64 stays RF64.
+        const auto again = "again-" + extension.substring (1) + ".wav";
+        EXPECT_TRUE (renderTo (folder.getChildFile ("out" + extension), again.toRawUTF8(), wavAgain).isEmpty());
+        EXPECT_EQ (containerOf (folder.getChildFile (again)), extension == ".wav" ? "RIFF" : "RF64");
+        EXPECT_EQ (wavAgain.one ("bext").substr (602), history + ourLine (32) + ourLine (32));
+        EXPECT_EQ (wavAgain.one ("smpl"), loop);
+        EXPECT_EQ (waveCues (wavAgain).size(), cues.size());
+    }
+    Chunks aiffOut, flacOut;
 
     const auto aiffNotes = renderTo (source, "out.aiff", aiffOut);
     ASSERT_EQ (aiffNotes.size(), 1);
@@ -556,6 +601,7 @@ TEST_F (RenderMetadata, ABroadcastWaveKeepsWhatEachFormatHolds)
     for (size_t i = 0; i < cues.size(); ++i)
         EXPECT_EQ (markers[i].name, cues[i].name);
     EXPECT_EQ (aiffOut.one ("NAME"), "Episode 12");
+    EXPECT_EQ (aiffOut.one ("AUTH"), "Jos\xe9 M\xfcller"); // AIFF text keeps its bytes
 
     const auto flacNotes = renderTo (source, "out.flac", flacOut);
     ASSERT_EQ (flacNotes.size(), 2) << flacNotes.joinIntoString ("\n");

@@ -1,9 +1,9 @@
 // hushwell-render never changes an input and never claims a render it did not finish: links and
 // hard links, closed descriptors, streams with open lengths, signals that end a batch. The real
 // program runs on real files in a temporary folder.
-#include "ProcessorHarness.h"
 #include "RenderToolRunner.h"
 #include "SoundFileFrames.h"
+#include "support/ProcessorHarness.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +238,26 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
         b.set32 (data + 4, 0);
         return b;
     };
+    const auto unfinishedRf64 = [&]
+    {
+        // libsndfile's RF64, as a recorder that crashed leaves it: the ds64 sizes still 0.
+        const auto rf64 = folder.getChildFile ("proper.rf64");
+        EXPECT_TRUE (writeAudio (rf64, frames, SF_FORMAT_RF64 | SF_FORMAT_PCM_16));
+        Bytes b (rf64);
+        EXPECT_EQ (b.data.compare (12, 4, "ds64"), 0);
+        for (size_t at = 20; at < 44; at += 4) // RIFF size, data size, frames
+            b.set32 (at, 0);
+        return b;
+    };
+    const auto rf64DataSizeZero = [&]
+    {
+        // The data chunk's own size 0 (where RF64 writes 0xffffffff) and nothing in ds64.
+        auto b = unfinishedRf64();
+        const auto rf64Data = b.chunk ("data");
+        EXPECT_NE (rf64Data, std::string::npos);
+        b.set32 (rf64Data + 4, 0);
+        return b;
+    };
     const auto streamed = [&]
     {
         auto b = wav;
@@ -276,6 +296,10 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
     } cases[] = {
         { "unfinished", unfinished, 0,
           "note: the header gives no length for the audio (a recording that was not finished?)" },
+        { "unfinished RF64", unfinishedRf64, 0,
+          "note: the header gives no length for the audio (a recording that was not finished?)" },
+        { "RF64 data size 0", rf64DataSizeZero, 0,
+          "note: the header gives no length for the audio (a recording that was not finished?)" },
         { "streamed", streamed, 0, "" },
         { "truncated", truncated, 1, "truncated file: the header promises 288000 bytes of audio data, the file holds" },
         { "lying cue count", lyingCueCount, 0, "note: the cue chunk promises 1000 cue points and holds 1" },
@@ -308,7 +332,8 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
         }
         EXPECT_EQ (framesIn (fromFile), frames);
         EXPECT_TRUE (sameBytes (fromFile, fromPipe));
-        if (juce::String (c.name) != "lying cue count") // which also carries its cue point over
+        // The lying cue count also carries its cue point over; an RF64 gives an RF64.
+        if (juce::String (c.name) != "lying cue count" && ! juce::String (c.name).contains ("RF64"))
         {
             EXPECT_TRUE (sameBytes (fromFile, expected));
         }
@@ -316,7 +341,7 @@ TEST_F (RenderSafety, BrokenHeadersGiveTheSameWholeResultFromFileAndPipe)
 }
 
 // AIFF and AIFF-C on standard input render as the file does; so does a stream whose sizes are the
-// placeholders (just under 2 GiB) programs that cannot seek back write.
+// placeholders (just under 2 GiB) programs that cannot seek back write, and RF64 both ways.
 TEST_F (RenderSafety, AiffAndAiffcOnStandardInputEqualTheFileRender)
 {
     for (const auto& [name, format] : { std::pair{ "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 },
@@ -351,6 +376,16 @@ TEST_F (RenderSafety, AiffAndAiffcOnStandardInputEqualTheFileRender)
         }
         expected.deleteFile();
     }
+
+    // RF64 in and out through both pipes equals the file render, bit for bit.
+    const auto rf64 = folder.getChildFile ("in.rf64"), direct = folder.getChildFile ("direct.rf64");
+    ASSERT_TRUE (writeAudio (rf64, 48000, SF_FORMAT_RF64 | SF_FORMAT_PCM_24));
+    ASSERT_EQ (render ({ rf64.getFullPathName(), direct.getFullPathName() }).exitCode, 0);
+    const auto piped = folder.getChildFile ("piped.rf64");
+    const auto pipe = shell ("cat " + quoted (rf64) + " | " + program() + " --format rf64 - - > " + quoted (piped));
+    EXPECT_EQ (pipe.exitCode, 0) << pipe.output;
+    EXPECT_TRUE (sameBytes (piped, direct));
+    EXPECT_EQ (Bytes (direct).data.compare (0, 4, "RF64"), 0);
 }
 
 /** Every name in a folder, hidden ones too, sorted. */
@@ -568,7 +603,7 @@ TEST_F (RenderSafety, ConventionsAndMessages)
                                 "--plot FILE.png", "-q, --quiet",
                                 "--list-presets",  "-h, --help",
                                 "--version",       "--output-dir DIR",
-                                "--recursive, -r", "--format wav|aiff|flac",
+                                "--recursive, -r", "--format wav|rf64|aiff|flac",
                                 "--overwrite",     "-j N, --jobs N",
                                 "(1 ... 256)",     "--option=VALUE",
                                 "128 + N",         "threshold  -60 ... 0 dB" })

@@ -1,8 +1,8 @@
 // Runs under a virtual display: what needs a real window peer (repaints, pop-up menus).
-#include "plugins/Hushwell/PlainEditor.h"
-#include "plugins/Hushwell/Processor.h"
 #include "support/Parameters.h"
 #include "support/TempFolder.h"
+#include "support/TestEditor.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ struct CountingFace : gui::EditorShell::Face
 class WindowTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<plugins::hushwell::PlainEditor> openOnScreen()
+    std::unique_ptr<test::TestEditor> openOnScreen()
     {
-        auto editor = std::make_unique<plugins::hushwell::PlainEditor> (*processor);
+        auto editor = std::make_unique<test::TestEditor> (*processor);
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -45,7 +45,7 @@ protected:
 
     test::TempFolder folder;
     test::ScopedAppData appData{ folder.get() };
-    std::unique_ptr<plugins::hushwell::Processor> processor = std::make_unique<plugins::hushwell::Processor>();
+    std::unique_ptr<test::TestProcessor> processor = std::make_unique<test::TestProcessor>();
 };
 } // namespace
 
@@ -68,7 +68,7 @@ TEST_F (WindowTest, NothingRepaintsWhileNothingChanges)
     EXPECT_EQ (face.paints, 0);
 
     // A change is painted, so the count above means something.
-    test::setPlain (*processor, "range", 3.0f);
+    test::setPlain (*processor, "threshold", -3.0f);
     editor->headerBar.refresh();
     EXPECT_TRUE (pumpUntil ([&] { return face.paints > 0; }));
 
@@ -101,9 +101,9 @@ TEST_F (WindowTest, ClosingTheEditorTakesItsOpenSettingsMenuAlong)
 
 TEST_F (WindowTest, TwoEditorsOnScreenWorkSideBySide)
 {
-    auto otherProcessor = std::make_unique<plugins::hushwell::Processor>();
+    auto otherProcessor = std::make_unique<test::TestProcessor>();
     auto first = openOnScreen();
-    auto second = std::make_unique<plugins::hushwell::PlainEditor> (*otherProcessor);
+    auto second = std::make_unique<test::TestEditor> (*otherProcessor);
     second->setTopLeftPosition (700, 40);
     second->addToDesktop (0);
     second->setVisible (true);
