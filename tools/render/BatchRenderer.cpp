@@ -161,7 +161,7 @@ int BatchRenderer::runCommand (const RenderOptions& options)
         return complain (plan.error, 2);
     if (options.markEvents && options.format == "flac")
         return complain (
-            "--mark-events: FLAC holds no cue points; write WAV or AIFF (or list the events with --events)", 2);
+            "--mark-events: FLAC holds no cue points; write WAV, RF64 or AIFF (or list the events with --events)", 2);
     if (eventsFormatOf (options.eventsFile) == "txt" && plan.jobs.size() > 1)
         return complain ("--events " + options.eventsFile
                              + ": Audacity's labels are for one file; for many INPUTs use .csv or .jsonl",
@@ -182,7 +182,12 @@ int BatchRenderer::runCommand (const RenderOptions& options)
         folders.addIfNotAlreadyThere (Renderer::resolve (job.output).getParentDirectory());
     for (const auto& folder : folders)
     {
-        if (const auto made = folder.createDirectory(); made.failed())
+        // Renderers started side by side (one per file, as GNU parallel runs them) make the same
+        // folders at the same moment: one that another made first is made, not a failure.
+        auto made = folder.createDirectory();
+        for (int attempt = 0; made.failed() && ! folder.isDirectory() && attempt < 3; ++attempt)
+            made = folder.createDirectory();
+        if (made.failed() && ! folder.isDirectory())
             return complain ("cannot create the folder " + folder.getFullPathName() + ": " + made.getErrorMessage(), 1);
         TemporaryOutput::removeLeftovers (folder); // what killed runs left there
     }
