@@ -67,13 +67,15 @@ std::unique_ptr<ControlMap> ControlMap::fromEnvironment (juce::Component& editor
 juce::String ControlMap::describe() const
 {
     // The window's top component: the plug-in wrapper's around the editor, or the Standalone's window.
-    auto& window = *editor.getTopLevelComponent();
+    auto& top = *editor.getTopLevelComponent();
     juce::String text;
-    describeControls (window, text);
+    if (editor.isShowing())
+        text << "rect.editor=" << rectText (editor.getScreenBounds()) << "\n";
+    describeControls (top, text);
     juce::String focused;
     for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr && focused.isEmpty();
          c = c->getParentComponent())
-        if (window.isParentOf (c))
+        if (top.isParentOf (c))
             focused = c->getComponentID();
     text << "focus=" << focused << "\n";
     // The open menus are windows of their own on the desktop.
