@@ -11,7 +11,9 @@
 #   audio and control ports (PipeWire's filter-chain, lv2apply) refuse or misuse a plug-in whose
 #   other ports must be connected; the instance stands in for the ones left out,
 # - the features JUCE requires (URID map, options, bounded block length) optional: the entry point
-#   makes up for a host that offers none.
+#   makes up for a host that offers none,
+# - the latency, free-wheeling and enabled ports in a port group of their own, so that a host
+#   that reads none of their markings (Audacity 3.2) boxes them apart from the parameters.
 
 if(NOT IS_DIRECTORY "${BUNDLE}")
     message(FATAL_ERROR "FixLv2Turtle: no bundle at '${BUNDLE}'")
@@ -130,6 +132,29 @@ if(NOT ttl MATCHES "lv2:designation lv2:control ;\n\t\tlv2:portProperty lv2:conn
     if(NOT marked_count EQUAL 2)
         message(FATAL_ERROR "FixLv2Turtle: the sequence ports' designation not found in ${dsp_file}; has JUCE's Turtle changed?")
     endif()
+endif()
+
+# JUCE marks its latency, free-wheeling and enabled ports for the host (designations,
+# pprop:notOnGUI), and hosts that read those leave them off their settings pages. Audacity 3.2's
+# plain page reads neither and makes a row of every control port, in boxes by port group: in a
+# group of their own the three come after the parameters' box, "Effect Settings" (the boxes are
+# sorted by name), under a name that says whose they are. Ports, indices and symbols stay.
+if(NOT ttl MATCHES "plug:host_ports")
+    string(REGEX MATCH "\n<[^>\n]+>\n" subject "${ttl}")
+    if(subject STREQUAL "")
+        message(FATAL_ERROR "FixLv2Turtle: the plug-in's subject not found in ${dsp_file}; has JUCE's Turtle changed?")
+    endif()
+    string(REPLACE "${subject}"
+        "\nplug:host_ports\n\ta pg:Group ;\n\tlv2:name \"Used by the host\" ;\n\tlv2:symbol \"host_ports\" .\n${subject}"
+        ttl "${ttl}")
+    foreach(symbol latency freeWheeling enabled)
+        set(line "\t\tlv2:symbol \"${symbol}\" ;\n")
+        string(FIND "${ttl}" "${line}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "FixLv2Turtle: the port '${symbol}' not found in ${dsp_file}; has JUCE's Turtle changed?")
+        endif()
+        string(REPLACE "${line}" "${line}\t\tpg:group plug:host_ports ;\n" ttl "${ttl}")
+    endforeach()
 endif()
 
 # What JUCE's wrapper requires of the host, the entry point gives it when a host does not

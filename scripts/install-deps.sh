@@ -25,7 +25,7 @@ xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core valgrind audacity ard
 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine64
 dpkg-dev lintian nsis zip
 clang-format clang-tidy libelf1 liblilv-0-0 parallel
-pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus dbus-daemon"
+pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pulseaudio-utils dbus dbus-daemon systemd"
 
 case "$tier" in
     build) packages="$build_packages" ;;

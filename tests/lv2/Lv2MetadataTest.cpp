@@ -229,6 +229,57 @@ TEST_F (Lv2Metadata, TheWrappersPortsMayStayUnconnectedAndAreNoSettingsForHosts)
     lilv_node_free (reportsLatency);
 }
 
+TEST_F (Lv2Metadata, TheHostsControlPortsAreAGroupApartFromTheParameters)
+{
+    // Audacity 3.2's plain page shows every control port, boxed by port group: the parameters
+    // alone in its "Effect Settings" box, the host's three in a box named for what they are.
+    // Their indices stay where sessions and filter-chain configurations expect them.
+    const std::string pg = "http://lv2plug.in/ns/ext/port-groups#";
+    const std::map<std::string, uint32_t> hostPorts = { { "latency", 6 }, { "freeWheeling", 7 }, { "enabled", 8 } };
+    LilvNode* groupPredicate = uri (pg + "group");
+    LilvNode* controlClass = uri (std::string (lv2) + "ControlPort");
+    LilvNode* hostGroup = nullptr; // the first host port's, which the others must share
+    size_t grouped = 0;
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
+        if (! lilv_port_is_a (plugin, port, controlClass))
+            continue;
+        const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+        SCOPED_TRACE (symbol);
+        LilvNode* group = lilv_port_get (plugin, port, groupPredicate);
+        const auto host = hostPorts.find (symbol);
+        if (host == hostPorts.end())
+        {
+            EXPECT_EQ (group, nullptr) << "a parameter in a group: " << lilv_node_as_string (group);
+        }
+        else
+        {
+            EXPECT_EQ (i, host->second);
+            ASSERT_NE (group, nullptr);
+            if (hostGroup == nullptr)
+                hostGroup = lilv_node_duplicate (group);
+            EXPECT_TRUE (lilv_node_equals (group, hostGroup));
+            ++grouped;
+        }
+        lilv_node_free (group);
+    }
+    EXPECT_EQ (grouped, hostPorts.size());
+    ASSERT_NE (hostGroup, nullptr);
+    EXPECT_TRUE (ask (hostGroup, LILV_NS_RDF "type", pg + "Group"));
+    for (const auto& [predicate, expected] : { std::pair{ std::string (lv2) + "name", "Used by the host" },
+                                               { std::string (lv2) + "symbol", "host_ports" } })
+    {
+        LilvNode* value = get (hostGroup, predicate);
+        ASSERT_NE (value, nullptr) << predicate;
+        EXPECT_STREQ (lilv_node_as_string (value), expected);
+        lilv_node_free (value);
+    }
+    lilv_node_free (hostGroup);
+    lilv_node_free (controlClass);
+    lilv_node_free (groupPredicate);
+}
+
 TEST_F (Lv2Metadata, TheFactoryPresetsAreListedWithTheProductsValuesOnTheirPorts)
 {
     const auto table = tamo::plugins::hushwell::Processor::makeFactoryPresets();

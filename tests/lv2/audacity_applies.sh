@@ -4,7 +4,7 @@
 # (mod-script-pipe), at its defaults and then with the factory preset "Vocals - Male Strong", and
 # exports 32-bit float WAV; each export must equal hushwell-render's output with the same settings.
 # Usage (on a display, see run_with_display.sh):
-#   audacity_applies.sh <LV2 bundle> <LV2 URI> <lv2_cycle_host> <hushwell-render> <hushwell-demo-signal> <screenshot>
+#   audacity_applies.sh <LV2 bundle> <LV2 URI> <lv2_cycle_host> <hushwell-render> <hushwell-demo-signal> <screenshot of the plain page>
 set -u
 bundle="$(realpath "$1")"; uri="$2"; compare="$3"; renderer="$4"; demo="$5"; shot="$6"
 command -v audacity >/dev/null || { echo "FAIL: audacity is not installed (scripts/install-deps.sh)"; exit 1; }
@@ -49,6 +49,8 @@ for path in "$bundle" "$compare" "$renderer" "$demo" "$(dirname "$shot")" "$0"; 
     esac
 done
 echo "ok: a private /tmp (mount namespace): Audacity's scripting pipe is the test's alone"
+# A TMPDIR under the machine's /tmp is out of sight here: the private /tmp serves instead.
+case "${TMPDIR:-}" in /tmp/?*) export TMPDIR=/tmp ;; esac
 
 work="$(mktemp -d)"
 pid=""
@@ -133,9 +135,35 @@ command() {
 }
 command "Import2: Filename=$work/demo.wav"
 command "SelectAll:"
-command "Hushwell:"
+# The effect's plain page, opened as a user opens it (the Effect menu's last entry, "Hushwell..."),
+# for the screenshot; closed unchanged (Escape) before the scripted runs.
+main="$(xdotool search --onlyvisible --name '^demo$' | head -1)"
+[ -n "$main" ] || fail "no main window named after the imported file"
+# A busy machine can open the menu after the keys meant for it: tried again, from a closed menu.
+dialog=""
+for attempt in 1 2 3; do
+    xdotool mousemove --window "$main" 200 200 && xdotool windowfocus --sync "$main" && sleep 0.5
+    xdotool key alt+c && sleep $attempt && xdotool key Up Return
+    for _ in $(seq 40); do
+        dialog="$(xdotool search --onlyvisible --name '^Hushwell$' | head -1)"
+        [ -n "$dialog" ] && break 2
+        sleep 0.25
+    done
+    xdotool key Escape Escape
+done
+[ -n "$dialog" ] || fail "the Effect menu opened no Hushwell dialog"
+sleep 1
 mkdir -p "$(dirname "$shot")"
 import -window root "$shot"
+xdotool windowfocus --sync "$dialog" && xdotool key Escape
+for _ in $(seq 40); do
+    xdotool search --onlyvisible --name '^Hushwell$' >/dev/null || break
+    sleep 0.25
+done
+xdotool search --onlyvisible --name '^Hushwell$' >/dev/null && fail "Escape left the Hushwell dialog open"
+echo "ok: the Effect menu opens Hushwell's page (screenshot $shot)"
+command "SelectAll:" # again: a key that missed the menu may have changed the selection
+command "Hushwell:"
 command "Export2: Filename=$work/audacity.wav NumChannels=2" # the demo signal is stereo
 # Again with a factory preset of the bundle, as the effect's preset menu offers it.
 command "SelectAll:"

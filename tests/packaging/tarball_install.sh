@@ -31,6 +31,10 @@ for item in .vst3/Hushwell.vst3/Contents/x86_64-linux/Hushwell.so .lv2/Hushwell.
     [ -f "$home/$item" ] || fail "install.sh did not install ~/$item"
 done
 
+# The user unit as systemd reads it: known keys only, an ExecStart that exists.
+checked=$(XDG_RUNTIME_DIR="$scratch" HOME="$home" systemd-analyze --user verify \
+    "$home/.config/systemd/user/hushwell-microphone.service" 2>&1) && [ -z "$checked" ] ||
+    fail "systemd finds fault with the installed user unit: $checked"
 HUSHWELL_TEST_VST3_BUNDLE="$home/.vst3/Hushwell.vst3" HUSHWELL_TEST_LV2_BUNDLE="$home/.lv2/Hushwell.lv2" "$host_tests"
 HOME="$home" "$clap_host" checks "$home/.clap/Hushwell.clap" >"$scratch/clap.log" || { cat "$scratch/clap.log"; fail "the installed CLAP fails the CLAP host's checks"; }
 tail -n 1 "$scratch/clap.log"

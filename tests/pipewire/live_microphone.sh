@@ -10,7 +10,8 @@
 #      pw-jack) see its ports
 #   3. pw-cli sets threshold and range on the running chain: what is recorded then equals the
 #      renderer with those values, and no longer the preset's sound
-#   4. the chain is stopped and started 50 times while it is recorded; it never dies of a signal
+#   4. a mono microphone is heard, de-essed, on both of the chain's channels
+#   5. the chain is stopped and started 50 times while it is recorded; it never dies of a signal
 # Usage: live_microphone.sh SOURCE_DIR BUNDLE PRESET_TABLE COMPARE RENDERER DEMO
 #   COMPARE  lv2_cycle_host (its live and onsets modes)
 set -u
@@ -93,6 +94,8 @@ pw-cli create-node adapter '{ factory.name = support.null-audio-sink node.name =
     media.class = Audio/Source/Virtual audio.position = [ FL FR ] object.linger = true }' >/dev/null
 until_true 10 "the virtual source did not appear" has_node hushwell-test-mic
 pactl set-default-source hushwell-test-mic || fail "the virtual source cannot be the default"
+# The microphone the chain captures, the channel it is checked on, and what the player plays into it.
+mic=hushwell-test-mic mic_side=FL mic_sides="FL FR" feed_file=demo.wav
 
 start_chain() {
     # shellcheck disable=SC2086 # the unit's command line, in words
@@ -100,7 +103,7 @@ start_chain() {
     chain_pid=$!
     until_true 10 "the chain's source did not appear" has_node hushwell_microphone
     until_true 10 "the chain did not capture the default source" \
-        linked hushwell_microphone_input:input_FL hushwell-test-mic:capture_FL
+        linked "hushwell_microphone_input:input_$mic_side" "$mic:capture_$mic_side"
 }
 stop_chain() {
     kill -TERM "$chain_pid"
@@ -113,11 +116,11 @@ stop_chain() {
 # feed: plays the demo signal into the virtual source, linked by hand (WirePlumber links players
 # to sinks only); the player waits unlinked, so none of the signal is lost.
 feed() {
-    pw-cat --playback -P '{ node.autoconnect = false node.name = hushwell-test-feed }' "$work/demo.wav" &
+    pw-cat --playback -P '{ node.autoconnect = false node.name = hushwell-test-feed }' "$work/$feed_file" &
     feed_pid=$!
-    until_true 10 "the player did not appear" sh -c 'pw-link -o | grep -qx hushwell-test-feed:output_FR'
-    for side in FL FR; do
-        pw-link "hushwell-test-feed:output_$side" "hushwell-test-mic:input_$side" || fail "the player cannot be linked"
+    until_true 10 "the player did not appear" sh -c "pw-link -o | grep -qx hushwell-test-feed:output_$mic_side"
+    for side in $mic_sides; do
+        pw-link "hushwell-test-feed:output_$side" "$mic:input_$side" || fail "the player cannot be linked"
     done
 }
 
@@ -214,7 +217,30 @@ if "$compare" live "$work/preset-rendered.wav" "$work/changed.wav" 1e-5 "$cut" >
 fi
 echo "ok: pw-cli set-param threshold -50 range 24 on the running chain is heard, as the renderer renders it"
 
-# 4. Stopped and started while it is recorded and the signal plays.
+# 4. A mono microphone: the chain hears it on both channels, each de-essed as the renderer de-esses
+#    a file whose two channels are that microphone's signal.
+python3 - "$work/demo.wav" "$work/mono.wav" "$work/dual-mono.wav" <<'PY' || fail "no mono signal"
+import sys, wave
+with wave.open(sys.argv[1]) as demo:
+    width, rate, frames = demo.getsampwidth(), demo.getframerate(), demo.readframes(demo.getnframes())
+left = b"".join(frames[i:i + width] for i in range(0, len(frames), 2 * width))
+for path, channels, data in ((sys.argv[2], 1, left),
+                             (sys.argv[3], 2, b"".join(left[i:i + width] * 2 for i in range(0, len(left), width)))):
+    with wave.open(path, "wb") as out:
+        out.setnchannels(channels), out.setsampwidth(width), out.setframerate(rate), out.writeframes(data)
+PY
+"$renderer" --preset "$preset" "$work/dual-mono.wav" "$work/mono-rendered.wav" >/dev/null || fail "the renderer failed"
+pw-cli create-node adapter '{ factory.name = support.null-audio-sink node.name = hushwell-test-mono-mic
+    media.class = Audio/Source/Virtual audio.position = [ MONO ] object.linger = true }' >/dev/null
+until_true 10 "the mono virtual source did not appear" has_node hushwell-test-mono-mic
+pactl set-default-source hushwell-test-mono-mic || fail "the mono source cannot be the default"
+mic=hushwell-test-mono-mic mic_side=MONO mic_sides=MONO feed_file=mono.wav
+record_pass mono-recorded pw_recorder
+"$compare" live "$work/mono-rendered.wav" "$work/mono-recorded.wav" 1e-5 "$cut" ||
+    fail "from a mono microphone the chain does not sound like the renderer on that signal in both channels"
+echo "ok: a mono microphone is de-essed on both channels of 'Hushwell microphone', as the renderer renders it"
+
+# 5. Stopped and started while it is recorded and the signal plays.
 feed
 cycles=0
 while [ "$cycles" -lt 50 ]; do
