@@ -70,7 +70,9 @@ wait_until 10 wm_running || fail "openbox did not start"
 osc() { python3 "$here/osc_send.py" "$@"; }
 # Every run takes its screenshots; those of the first run, and of any run that fails, are kept
 # (with Ardour's log and the plug-in's).
-shot() { mkdir -p "$work/shots" && import -window root "$work/shots/$1.png"; }
+# JUCE paints a change on its next frame, after the map has it: a short rest first (a deliberate
+# wait; nothing outside the plug-in tells that it has painted).
+shot() { sleep 0.2; mkdir -p "$work/shots" && import -window root "$work/shots/$1.png"; }
 keep_shots() {
     if [ "$run" -eq 1 ]; then cp "$work/shots/"*.png "$shots/"; fi
     if [ "$outcome" != ok ] || [ "$typing_failures" -gt "$failures_before" ]; then
@@ -275,10 +277,12 @@ centre() {
     esac
     echo "$r" | awk -v dx="$map_dx" -v dy="$map_dy" '{ printf "%d %d\n", $1 + dx + $3 / 2, $2 + dy + $4 / 2 }'
 }
+editor_is() { want="$1"; set -- $(value rect.editor); [ "$3x$4" = "$want" ]; }
 # Opens a plug-in's window from its entry in the mixer strip ("x y"): double-clicks the entry until
 # the window of the format comes (the mixer, just asked for, may not be drawn yet: nothing outside
-# Ardour tells), moves it to the given left edge, 640 down, and waits for the format's map to show
-# the panel there.
+# Ardour tells), moves it to the given left edge and top (640 unless given), and waits for the
+# format's map to show the panel there at the size of the given scale (1 unless given; in Ardour
+# the VST3's opens smaller and grows right after).
 open_plugin_window() {
     use_map "$2"
     opened=""
@@ -289,6 +293,8 @@ open_plugin_window() {
     done
     [ -n "$opened" ] || return 1
     xdotool windowmove "$opened" "$3" "${4:-640}"
+    size="$(awk -v s="${5:-1}" 'BEGIN { printf "%dx%d", 560 * s + 0.5, 480 * s + 0.5 }')"
+    wait_until 10 editor_is "$size" || { check_failed "the $2's editor is $(value rect.editor), not $size"; return 1; }
     wait_until 10 panel_offset || { check_failed "the $2's map shows no panel of a size in its window (editor $(value rect.editor))"; return 1; }
 }
 
@@ -396,6 +402,7 @@ pick_size() {
     wait_until 5 panel_offset || check_failed "the $format's map shows no panel of its window's size at $to_pc % (editor $(value rect.editor))"
     shot "ardour-sizes-$format-$from_pc-to-$to_pc"
 }
+scale_saved() { awk -v s="$1" '{ exit !($1 == s) }' "$APPDATA/Tamo Audio/Hushwell/ui-scale.txt" 2>/dev/null; }
 # Each plug-in's window opened at a saved 150 % (the size saved for the user), then the settings
 # menu's 100 %, 200 % and 100 % again, picked with the pointer: the window changes by the view's
 # change each time (280 by 240 pixels from 150 % to 100 %).
@@ -406,38 +413,49 @@ sizes_in_windows() {
         [ "$format" = VST3 ] && entry="$(vst3_entry)"
         # The size is saved per user: the first window's 100 % came after the start.
         printf '1.5' >"$APPDATA/Tamo Audio/Hushwell/ui-scale.txt"
-        open_plugin_window "$entry" "$format" 20 20 || return 1
+        open_plugin_window "$entry" "$format" 20 20 1.5 || return 1
         shot "ardour-sizes-$format-150"
         set -- $(size_of_window "$opened"); width=$1; height=$2
         pick_size 1.5 1 "$width" "$height"
         pick_size 1 2 "$width" "$height"
         pick_size 2 1 "$width" "$height"
         alive "choosing sizes in the $format's window" || return 1
+        # The editor saves the size picked last a moment later: that is waited for, so that it
+        # does not overwrite the next window's 150 %.
+        wait_until 10 scale_saved 1 || check_failed "the $format's editor did not save the 100 % picked last"
         # Out of the way of the mixer strip's entries.
         xdotool windowmove "$opened" 700 660
         wait_until 5 panel_offset || true
     done
 }
 
+# Whether Ardour's OSC surface lists both Hushwell plug-ins of the track (2 and 3) as active (1) or
+# not (0); it answers with the strip, then the number, name and state of each plug-in.
+plugins_are() {
+    # A session without Hushwell has no plug-ins to wait for.
+    [ "$formats" = none ] && return 0
+    osc --reply /strip/plugin/list 1 | awk -v want="$1" 'NR > 1 && (NR - 2) % 3 == 0 { id = $0 }
+        NR > 1 && (NR - 2) % 3 == 2 && (id == 2 || id == 3) && $0 == want { n++ } END { exit n != 2 }'
+}
 # Export, both deactivated, export again, both reactivated, save, quit; reopen, quit.
 user_sequence() {
     export_session export-1 || { alive "the first export" && outcome="hang: the first export"; return; }
     alive "the first export" || return
     osc /strip/plugin/deactivate 1 2
     osc /strip/plugin/deactivate 1 3
-    sleep 1
+    wait_until 10 plugins_are 0 || check_failed "Ardour does not report both plug-ins deactivated"
     shot "ardour-seq-1-deactivated"
     export_session export-2 || { alive "the second export" && outcome="hang: the second export"; return; }
     alive "the second export" || return
     osc /strip/plugin/activate 1 2
     osc /strip/plugin/activate 1 3
-    sleep 1
+    wait_until 10 plugins_are 1 || check_failed "Ardour does not report both plug-ins reactivated"
     save_session
     quit_ardour; code=$?
     [ "$code" -eq 124 ] && { outcome="hang: quitting"; return; }
     [ "$code" -eq 0 ] || { outcome="crash: quitting ended with status $code"; crash_backtrace; return; }
     start_ardour || { outcome="hang: Ardour's window did not come on reopening"; return; }
-    sleep 5
+    wait_until 30 plugins_are 1 || check_failed "the reopened session does not list both plug-ins, active"
     shot "ardour-seq-2-reopened"
     alive "reopening" || return
     quit_ardour; code=$?
@@ -487,7 +505,8 @@ EOF
     grep -q "^ok: session" "$work/make.log" || { cat "$work/make.log"; fail "making the session"; }
     # A session range for the exports, and the OSC surface on.
     add_session_range "$session/t.ardour"
-    sed -i 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1"/>|' "$session/t.ardour"
+    # It answers to the port a question came from (not to a fixed port of the address).
+    sed -i 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1" address-only="0"/>|' "$session/t.ardour"
 
     outcome=""; failures_before=$typing_failures
     if [ -n "${HUSHWELL_ARDOUR_GUI_SIZES:-}" ]; then
