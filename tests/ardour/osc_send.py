@@ -3,7 +3,7 @@
 
 Usage: osc_send.py [--reply] <path> [argument ...]; an argument that reads as an integer is sent as an
 int32, one that reads as a number as a float32, anything else as a string. With --reply it waits up
-to 2 s for Ardour's answer and prints its arguments, one a line (exit status 1 when none came).
+to 1 s for Ardour's answer and prints its arguments, one a line (exit status 1 when none came).
 """
 import os
 import socket
@@ -68,7 +68,7 @@ if __name__ == "__main__":
         sender.bind(("127.0.0.1", 0))
         sender.sendto(message(args[0], args[1:]), ("127.0.0.1", int(os.environ.get("ARDOUR_OSC_PORT", "3819"))))
         if reply:
-            sender.settimeout(2)
+            sender.settimeout(1)
             try:
                 data = sender.recv(65536)
             except socket.timeout:

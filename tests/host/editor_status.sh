@@ -6,11 +6,12 @@
 status_file() { echo "${map:-$work/status}"; }
 fail() { echo "FAIL: $*"; cat "$work/host.log"; cat "$(status_file)" 2>/dev/null; exit 1; }
 value() { sed -n "s/^$1=//p" "$(status_file)" 2>/dev/null | tr -d '\r'; }
-# Runs a command until it succeeds, at most $1 seconds.
+# Runs a command until it succeeds, at most $1 seconds by the clock (however long each try takes).
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 wait_until() {
-    tries=$(($1 * 10)); shift
+    deadline=$(($(now_ms) + $1 * 1000)); shift
     until "$@"; do
-        tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
 }
