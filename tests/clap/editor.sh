@@ -70,7 +70,12 @@ menu_open "$item" || fail "the settings menu did not open (no menu.$item in the 
 # The editor and the menu beside it.
 set -- $(value "rect.menu.$item") $(value rect.editor)
 shot clap-settings-menu.png $(($1 + $3 + 8 - $5))
-pick_menu_item "$item"
+# Wine may take a click only to activate the menu's window: the item is clicked until the editor
+# has the size (JUCE's menus take no click in their first 250 ms: the pointer rests on it first).
+for _ in 1 2 3 4 5; do
+    point_at "menu.$item"; sleep 0.5; xdotool click 1
+    wait_for editor 840x720 2 && break
+done
 expect editor 840x720 "the settings menu's 150 % resizes the editor"
 expect window 840x720 "and the host's window, which it asked"
 editor_at() { set -- $(value rect.editor); [ "$3x$4" = 840x720 ]; }
