@@ -18,19 +18,17 @@ struct GainLawSettings
     once per instruction set: SSE2 (any x86-64) and AVX2 with FMA, chosen at run time. */
 struct DeEsserKernel
 {
-    /** Splits a chunk of n samples into bands (four floats per sample: low L, low R, high L,
-        high R) and follows the high band's power with the detector; meanwhile the smoother runs over
-        the previous chunk's smoothCount target gains in gainDb (in place), and blockMin is lowered to
-        the deepest of them. Either count may be 0. With stereo false, right is not read. */
+    /** Splits a span of n samples into bands (four floats per sample: low L, low R, high L,
+        high R), follows the high band's power with the detector, turns it into target gains and
+        smooths them into gainDb, lowering blockMin to the deepest. The arrays hold n rounded up to
+        eight; power is scratch. With stereo false, right is not read. */
     void (*splitDetectSmooth) (const float* left, const float* right, int n, bool stereo, CrossoverStage& first,
-                               CrossoverStage& second, Ballistics& detector, float* bands, float* power,
-                               Ballistics& smoother, float* gainDb, int smoothCount, float& blockMin) noexcept;
+                               CrossoverStage& second, Ballistics& detector, Ballistics& smoother,
+                               const GainLawSettings& law, float* bands, float* power, float* gainDb,
+                               float& blockMin) noexcept;
 
-    /** power[0 .. rounded) to target gains in dB (<= 0); rounded is a multiple of eight. */
-    void (*targetsDb) (const GainLawSettings&, const float* power, float* gainDb, int rounded) noexcept;
-
-    /** Smoothed gains in dB [0 .. rounded) to factors; below the gain floor a factor is 0 (rounded as
-        above). */
+    /** Smoothed gains in dB [0 .. rounded) to factors (rounded a multiple of eight); below the gain
+        floor a factor is 0. */
     void (*factors) (const GainLawSettings&, const float* gainDb, float* gain, int rounded) noexcept;
 
     /** For the meters: the largest magnitude of n samples, and the sum of their squares (each

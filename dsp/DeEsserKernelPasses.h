@@ -17,42 +17,170 @@ TAMO_DSP_INLINE float squareRoot (float x) noexcept
 #endif
 }
 
-/** Stores one sample's bands and follows the power of its high band with the detector (levels
-    stay in the power domain: no square root is needed; in peak mode the followed magnitude is
-    squared). */
+/** The samples of a span go through in groups of eight: the gain computer's passes take eight
+    powers at a time, and the smoother runs one group behind the crossover and the detector. */
+constexpr int groupSize = 8;
+
+#if TAMO_DSP_SSE2
+/** The detector and the smoother stepped together in one vector: lanes (detector with its attack,
+    detector with its release, smoother with its attack, smoother with its release). Of a
+    follower's two candidates the wanted one is always the larger or always the smaller
+    (Ballistics::process); a follower that wants the smaller runs negated, so that one maximum of
+    each lane and its neighbour steps both. Same operations, same bits as Ballistics::process, with
+    half the multiplies. */
+class FollowerPair
+{
+public:
+    /** detectorScale multiplies the detector's input (0.5: the mean of two squares). */
+    FollowerPair (const Ballistics& detector, const Ballistics& smoother, float detectorScale) noexcept
+        : signs (Float4::pairs (signFor (detector), signFor (smoother)))
+        , coefficients (
+              Float4::make (detector.attackCoeff, detector.releaseCoeff, smoother.attackCoeff, smoother.releaseCoeff))
+        , rests (signs
+                 * Float4::make (detectorScale * detector.attackRest, detectorScale * detector.releaseRest,
+                                 smoother.attackRest, smoother.releaseRest))
+        , state (signs * Float4::pairs (detector.state, smoother.state))
+    {
+    }
+
+    /** Steps the detector on lane 0 of level and the smoother on gain; returns the new states
+        (the detector's in lane 0, the smoother's in lane 2). */
+    TAMO_DSP_INLINE Float4 step (__m128 level, float gain) noexcept
+    {
+        state = next (_mm_shuffle_ps (level, _mm_set_ss (gain), _MM_SHUFFLE (0, 0, 0, 0)));
+        return state * signs;
+    }
+    /** The same, for one of them; the other's state stays. */
+    TAMO_DSP_INLINE Float4 stepDetector (__m128 level) noexcept
+    {
+        state.v = _mm_shuffle_ps (next (_mm_shuffle_ps (level, level, _MM_SHUFFLE (0, 0, 0, 0))).v, state.v,
+                                  _MM_SHUFFLE (3, 2, 1, 0));
+        return state * signs;
+    }
+    TAMO_DSP_INLINE Float4 stepSmoother (float gain) noexcept
+    {
+        state.v = _mm_shuffle_ps (state.v, next (Float4::broadcast (gain).v).v, _MM_SHUFFLE (3, 2, 1, 0));
+        return state * signs;
+    }
+
+    void storeInto (Ballistics& detector, Ballistics& smoother) const noexcept
+    {
+        const Float4 states = state * signs;
+        detector.state = states.lane0();
+        smoother.state = states.lane2();
+    }
+
+private:
+    static float signFor (const Ballistics& b) noexcept
+    {
+        return (b.attackWhenFalling == 0) == (b.attackCoeff <= b.releaseCoeff) ? 1.0f : -1.0f;
+    }
+
+    TAMO_DSP_INLINE Float4 next (__m128 inputs) const noexcept
+    {
+        const Float4 candidates = mulAdd (state, coefficients, Float4{ inputs } * rests);
+        return { _mm_max_ps (candidates.v, _mm_shuffle_ps (candidates.v, candidates.v, _MM_SHUFFLE (2, 3, 0, 1))) };
+    }
+
+    const Float4 signs, coefficients, rests;
+    Float4 state;
+};
+
+/** What the detector follows of one sample's bands, in lane 0: the sum of the high band's two
+    squares (the pair halves it), or in peak mode its larger magnitude. */
 template <bool rms>
-TAMO_DSP_INLINE void detectSample (Float4 split, int i, Ballistics& detector, float* bands, float* power) noexcept
+TAMO_DSP_INLINE __m128 detectorLevel (Float4 split) noexcept
+{
+    const __m128 squares = (split * split).v;
+    const __m128 high = _mm_movehl_ps (squares, squares); // (high L, high R, high L, high R)
+    const __m128 swapped = _mm_shuffle_ps (high, high, _MM_SHUFFLE (2, 3, 0, 1));
+    return rms ? _mm_add_ps (high, swapped) : _mm_sqrt_ps (_mm_max_ps (high, swapped));
+}
+
+/** The per-sample steps of a span: bands and power of sample i, and the smoothed gain of sample j
+    (in place in gainDb; deepest keeps the lowest in lane 2). Levels stay in the power domain: in
+    peak mode the followed magnitude is squared. */
+template <bool rms>
+TAMO_DSP_INLINE void detectAndSmooth (Float4 split, int i, FollowerPair& followers, float* bands, float* power,
+                                      float* gainDb, int j, Float4& deepest) noexcept
+{
+    split.store (bands + 4 * i);
+    const Float4 states = followers.step (detectorLevel<rms> (split), gainDb[j]);
+    const float detected = states.lane0();
+    power[i] = rms ? detected : detected * detected;
+    _mm_store_ss (gainDb + j, _mm_movehl_ps (states.v, states.v));
+    deepest = Float4::min (deepest, states);
+}
+
+template <bool rms>
+TAMO_DSP_INLINE void detectOnly (Float4 split, int i, FollowerPair& followers, float* bands, float* power) noexcept
+{
+    split.store (bands + 4 * i);
+    const float detected = followers.stepDetector (detectorLevel<rms> (split)).lane0();
+    power[i] = rms ? detected : detected * detected;
+}
+
+TAMO_DSP_INLINE void smoothOnly (FollowerPair& followers, float* gainDb, int j, Float4& deepest) noexcept
+{
+    const Float4 states = followers.stepSmoother (gainDb[j]);
+    _mm_store_ss (gainDb + j, _mm_movehl_ps (states.v, states.v));
+    deepest = Float4::min (deepest, states);
+}
+
+TAMO_DSP_INLINE float deepestOf (Float4 deepest) noexcept { return deepest.lane2(); }
+#else
+/** Without vectors: the two followers one after the other, as Ballistics::process steps them. */
+struct FollowerPair
+{
+    FollowerPair (const Ballistics& d, const Ballistics& s, float scale) noexcept
+        : detector (d)
+        , smoother (s)
+        , detectorScale (scale)
+    {
+    }
+
+    void storeInto (Ballistics& d, Ballistics& s) const noexcept
+    {
+        d.state = detector.state;
+        s.state = smoother.state;
+    }
+
+    Ballistics detector, smoother;
+    const float detectorScale;
+};
+
+template <bool rms>
+TAMO_DSP_INLINE void detectOnly (Float4 split, int i, FollowerPair& followers, float* bands, float* power) noexcept
 {
     split.store (bands + 4 * i);
     const Float4 squares = split * split;
     if (rms)
-        power[i] = detector.process (0.5f * (squares.lane2() + squares.lane3()));
+        power[i] = followers.detector.process (followers.detectorScale * (squares.lane2() + squares.lane3()));
     else
     {
         const float high = squares.lane2() > squares.lane3() ? squares.lane2() : squares.lane3();
-        const float peak = detector.process (squareRoot (high));
+        const float peak = followers.detector.process (squareRoot (high));
         power[i] = peak * peak;
     }
 }
 
-/** Per sample: both crossover sections as four-lane steps, and the detector. A mono chunk runs its
-    one channel in both lanes. */
-template <bool stereo, bool rms>
-TAMO_DSP_INLINE void splitAndDetectSample (const float* left, const float* right, int i, CrossoverStage& first,
-                                           CrossoverStage& second, Ballistics& detector, float* bands,
-                                           float* power) noexcept
+TAMO_DSP_INLINE void smoothOnly (FollowerPair& followers, float* gainDb, int j, Float4& deepest) noexcept
 {
-    const float xl = left[i];
-    const float xr = stereo ? right[i] : xl;
-    detectSample<rms> (second.tick (first.tick (Float4::make (xl, xr, xl, xr))), i, detector, bands, power);
+    const float smoothed = followers.smoother.process (gainDb[j]);
+    gainDb[j] = smoothed;
+    deepest.v[0] = smoothed < deepest.v[0] ? smoothed : deepest.v[0];
 }
 
-TAMO_DSP_INLINE void smoothSample (Ballistics& smoother, float* gainDb, int i, float& blockMin) noexcept
+template <bool rms>
+TAMO_DSP_INLINE void detectAndSmooth (Float4 split, int i, FollowerPair& followers, float* bands, float* power,
+                                      float* gainDb, int j, Float4& deepest) noexcept
 {
-    const float smoothed = smoother.process (gainDb[i]);
-    gainDb[i] = smoothed;
-    blockMin = smoothed < blockMin ? smoothed : blockMin;
+    detectOnly<rms> (split, i, followers, bands, power);
+    smoothOnly (followers, gainDb, j, deepest);
 }
+
+TAMO_DSP_INLINE float deepestOf (Float4 deepest) noexcept { return deepest.v[0]; }
+#endif
 
 #if defined(__AVX2__)
 /** Eight lanes: with AVX both crossover sections step in one register. */
@@ -168,106 +296,12 @@ private:
     Float4 pending[lag] = {};
 };
 
-/** As below, with the pipelined crossover: n + 2 steps for n samples, the first two and the last
-    two partial. */
-template <bool stereo, bool rms>
-void splitDetectSmoothIn (const float* left, const float* right, int n, CrossoverStage& firstStage,
-                          CrossoverStage& secondStage, Ballistics& detectorState, float* bands, float* power,
-                          Ballistics& smootherState, float* gainDb, int smoothCount, float& blockMinimum) noexcept
-{
-    PipelinedCrossover crossover (firstStage, secondStage);
-    Ballistics detector = detectorState, smoother = smootherState;
-    float blockMin = blockMinimum;
-    const auto input = [&] (int i)
-    {
-        const float xl = left[i];
-        const float xr = stereo ? right[i] : xl;
-        return Float4::make (xl, xr, xl, xr);
-    };
-    constexpr int lag = PipelinedCrossover::lag;
-    const auto partialStep = [&] (int i)
-    {
-        const Float4 x = i < n ? input (i) : Float4::broadcast (0.0f);
-        const Float4 split = crossover.partialTick (x, i < n, i >= lag);
-        if (i >= lag)
-            detectSample<rms> (split, i - lag, detector, bands, power);
-    };
-
-    if (n > 0)
-        for (int j = 0; j < lag; ++j)
-            partialStep (j);
-    // Steps lag ... n - 1 are whole; the smoother runs beside them.
-    const int both = n < smoothCount + lag ? n : smoothCount + lag;
-    int i = lag;
-    for (; i < both; ++i)
-    {
-        detectSample<rms> (crossover.tick (input (i)), i - lag, detector, bands, power);
-        smoothSample (smoother, gainDb, i - lag, blockMin);
-    }
-    for (; i < n; ++i)
-        detectSample<rms> (crossover.tick (input (i)), i - lag, detector, bands, power);
-    if (n > 0)
-        for (int j = n > lag ? n : lag; j < n + lag; ++j)
-            partialStep (j);
-    for (int j = both > lag ? both - lag : 0; j < smoothCount; ++j)
-        smoothSample (smoother, gainDb, j, blockMin);
-
-    crossover.storeInto (firstStage, secondStage);
-    detectorState = detector;
-    smootherState = smoother;
-    blockMinimum = blockMin;
-}
-#else
-/** The two chains (crossover with detector, smoother one chunk behind) run in one loop, so that
-    the processor works on both at once. States live in locals (the sample pointers could alias). */
-template <bool stereo, bool rms>
-void splitDetectSmoothIn (const float* left, const float* right, int n, CrossoverStage& firstStage,
-                          CrossoverStage& secondStage, Ballistics& detectorState, float* bands, float* power,
-                          Ballistics& smootherState, float* gainDb, int smoothCount, float& blockMinimum) noexcept
-{
-    CrossoverStage first = firstStage, second = secondStage;
-    Ballistics detector = detectorState, smoother = smootherState;
-    float blockMin = blockMinimum;
-    const int both = n < smoothCount ? n : smoothCount;
-    int i = 0;
-    for (; i < both; ++i)
-    {
-        splitAndDetectSample<stereo, rms> (left, right, i, first, second, detector, bands, power);
-        smoothSample (smoother, gainDb, i, blockMin);
-    }
-    for (int j = i; j < n; ++j)
-        splitAndDetectSample<stereo, rms> (left, right, j, first, second, detector, bands, power);
-    for (int j = i; j < smoothCount; ++j)
-        smoothSample (smoother, gainDb, j, blockMin);
-
-    firstStage = first;
-    secondStage = second;
-    detectorState = detector;
-    smootherState = smoother;
-    blockMinimum = blockMin;
-}
-
 #endif
-
-void splitDetectSmooth (const float* left, const float* right, int n, bool stereo, CrossoverStage& first,
-                        CrossoverStage& second, Ballistics& detector, float* bands, float* power, Ballistics& smoother,
-                        float* gainDb, int smoothCount, float& blockMin) noexcept
-{
-    const bool rms = detector.rmsMode != 0; // the product's mode; peak mode follows magnitudes
-    if (stereo)
-        (rms ? splitDetectSmoothIn<true, true> : splitDetectSmoothIn<true, false>) (left, right, n, first, second,
-                                                                                    detector, bands, power, smoother,
-                                                                                    gainDb, smoothCount, blockMin);
-    else
-        (rms ? splitDetectSmoothIn<false, true> : splitDetectSmoothIn<false, false>) (left, left, n, first, second,
-                                                                                      detector, bands, power, smoother,
-                                                                                      gainDb, smoothCount, blockMin);
-}
 
 /** The gain computer over a vector of samples at once: power to level in dB (polynomial log2),
     soft knee, range. Quiet stretches skip the log. */
 template <typename Lanes>
-void targetsDbIn (const GainLawSettings& law, const float* power, float* gainDb, int rounded) noexcept
+TAMO_DSP_INLINE void targetsDbIn (const GainLawSettings& law, const float* power, float* gainDb, int rounded) noexcept
 {
     constexpr float dbPerLog2Power = 3.0102999566f; // 10 log10 (2)
     const Lanes smallestPower = Lanes::broadcast (1.0e-30f);
@@ -318,9 +352,122 @@ using GainLanes = Float8;
 using GainLanes = Float4;
 #endif
 
-void targetsDb (const GainLawSettings& law, const float* power, float* gainDb, int rounded) noexcept
+/** A span's groups: the crossover and the detector on group g while the smoother runs over group
+    g - 3, so that the two chains of dependent steps run side by side; only the first three groups
+    and the last three run one chain alone. The target gains of group g - 1 are computed after the
+    loop of group g: by then the detector's single-float stores of their powers have left the
+    store buffer, which an eight-lane load right after them would have to wait for, and the gain
+    computer's latency is hidden behind two more groups. wholeSplit (i) gives sample i's
+    bands, in order, for i + tail < n; anySplit (i) for any i (the last few samples of a pipelined
+    crossover take other steps). */
+template <bool rms, typename WholeSplit, typename AnySplit>
+TAMO_DSP_INLINE void runGroups (int n, int tail, WholeSplit&& wholeSplit, AnySplit&& anySplit, FollowerPair& followers,
+                                const GainLawSettings& law, float* bands, float* power, float* gainDb,
+                                Float4& deepest) noexcept
 {
-    targetsDbIn<GainLanes> (law, power, gainDb, rounded);
+    for (int i = n; i < ((n + groupSize - 1) & ~(groupSize - 1)); ++i)
+        power[i] = 0.0f; // the last group's lanes past n
+    constexpr int smoothLag = 3 * groupSize;
+    for (int start = 0; start < n + smoothLag; start += groupSize)
+    {
+        const int detectCount = n - start < groupSize ? n - start : groupSize; // <= 0 after the last group
+        const int smoothStart = start - smoothLag;
+        const int smoothCount = smoothStart < 0 ? 0 : (n - smoothStart < groupSize ? n - smoothStart : groupSize);
+        const int both = detectCount < smoothCount ? detectCount : smoothCount;
+        const auto group = [&] (auto&& splitOf) TAMO_DSP_INLINE_LAMBDA
+        {
+            int k = 0;
+            for (; k < both; ++k)
+                detectAndSmooth<rms> (splitOf (start + k), start + k, followers, bands, power, gainDb, smoothStart + k,
+                                      deepest);
+            for (int d = k; d < detectCount; ++d)
+                detectOnly<rms> (splitOf (start + d), start + d, followers, bands, power);
+            for (int s = k; s < smoothCount; ++s)
+                smoothOnly (followers, gainDb, smoothStart + s, deepest);
+        };
+        if (start + groupSize + tail <= n)
+            group (wholeSplit);
+        else
+            group (anySplit);
+        if (start >= groupSize && start - groupSize < n)
+            targetsDbIn<GainLanes> (law, power + start - groupSize, gainDb + start - groupSize, groupSize);
+    }
+}
+
+#if defined(__AVX2__)
+/** With the pipelined crossover: sample i's bands come out of step i + 2; the first two steps and
+    the last two are partial. */
+template <bool stereo, bool rms>
+void splitDetectSmoothIn (const float* left, const float* right, int n, CrossoverStage& firstStage,
+                          CrossoverStage& secondStage, Ballistics& detector, Ballistics& smoother,
+                          const GainLawSettings& law, float* bands, float* power, float* gainDb,
+                          float& blockMinimum) noexcept
+{
+    if (n <= 0)
+        return;
+    PipelinedCrossover crossover (firstStage, secondStage);
+    FollowerPair followers (detector, smoother, rms ? 0.5f : 1.0f);
+    Float4 deepest = Float4::broadcast (blockMinimum);
+    const auto input = [&] (int i) TAMO_DSP_INLINE_LAMBDA
+    {
+        const float xl = left[i];
+        const float xr = stereo ? right[i] : xl;
+        return Float4::make (xl, xr, xl, xr);
+    };
+    constexpr int lag = PipelinedCrossover::lag;
+    for (int i = 0; i < lag; ++i)
+        crossover.partialTick (i < n ? input (i) : Float4::broadcast (0.0f), i < n, false);
+    const auto wholeSplit = [&] (int j) TAMO_DSP_INLINE_LAMBDA { return crossover.tick (input (j + lag)); };
+    const auto anySplit = [&] (int j) TAMO_DSP_INLINE_LAMBDA
+    {
+        const int i = j + lag;
+        return i < n ? crossover.tick (input (i)) : crossover.partialTick (Float4::broadcast (0.0f), false, true);
+    };
+    runGroups<rms> (n, lag, wholeSplit, anySplit, followers, law, bands, power, gainDb, deepest);
+
+    crossover.storeInto (firstStage, secondStage);
+    followers.storeInto (detector, smoother);
+    blockMinimum = deepestOf (deepest);
+}
+#else
+/** States live in locals (the sample pointers could alias). */
+template <bool stereo, bool rms>
+void splitDetectSmoothIn (const float* left, const float* right, int n, CrossoverStage& firstStage,
+                          CrossoverStage& secondStage, Ballistics& detector, Ballistics& smoother,
+                          const GainLawSettings& law, float* bands, float* power, float* gainDb,
+                          float& blockMinimum) noexcept
+{
+    CrossoverStage first = firstStage, second = secondStage;
+    FollowerPair followers (detector, smoother, rms ? 0.5f : 1.0f);
+    Float4 deepest = Float4::broadcast (blockMinimum);
+    const auto splitOf = [&] (int i) TAMO_DSP_INLINE_LAMBDA
+    {
+        const float xl = left[i];
+        const float xr = stereo ? right[i] : xl;
+        return second.tick (first.tick (Float4::make (xl, xr, xl, xr)));
+    };
+    runGroups<rms> (n, 0, splitOf, splitOf, followers, law, bands, power, gainDb, deepest);
+
+    firstStage = first;
+    secondStage = second;
+    followers.storeInto (detector, smoother);
+    blockMinimum = deepestOf (deepest);
+}
+#endif
+
+void splitDetectSmooth (const float* left, const float* right, int n, bool stereo, CrossoverStage& first,
+                        CrossoverStage& second, Ballistics& detector, Ballistics& smoother, const GainLawSettings& law,
+                        float* bands, float* power, float* gainDb, float& blockMin) noexcept
+{
+    const bool rms = detector.rmsMode != 0; // the product's mode; peak mode follows magnitudes
+    if (stereo)
+        (rms ? splitDetectSmoothIn<true, true> : splitDetectSmoothIn<true, false>) (left, right, n, first, second,
+                                                                                    detector, smoother, law, bands,
+                                                                                    power, gainDb, blockMin);
+    else
+        (rms ? splitDetectSmoothIn<false, true> : splitDetectSmoothIn<false, false>) (left, left, n, first, second,
+                                                                                      detector, smoother, law, bands,
+                                                                                      power, gainDb, blockMin);
 }
 
 void factors (const GainLawSettings& law, const float* gainDb, float* gain, int rounded) noexcept
@@ -397,5 +544,5 @@ void sumLevels (const float* samples, int n, float& peak, double& sumOfSquares) 
     sumOfSquares = sum;
 }
 
-const DeEsserKernel kernel = { &splitDetectSmooth, &targetsDb, &factors, &sumLevels };
+const DeEsserKernel kernel = { &splitDetectSmooth, &factors, &sumLevels };
 } // namespace tamo::dsp::TAMO_DSP_KERNEL_ISA

@@ -8,9 +8,8 @@ namespace tamo::dsp
 {
 namespace
 {
-using ListenRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
-constexpr int chunkSize = 32; // a multiple of eight (roundedForPasses)
+/** Unusable input spoils the states of at most the chunk that held it (from the block's start). */
+constexpr int chunkSize = 32;
 
 bool processorHasAvx2() noexcept
 {
@@ -24,12 +23,12 @@ bool processorHasAvx2() noexcept
 
 /** Per sample: the listen weight on the low band and the sum of the weighted bands. */
 template <bool stereo>
-void mixBands (float* left, float* right, int n, const float* bands, const float* gain, ListenRamp& listen) noexcept
+void mixBands (float* left, float* right, int n, const float* bands, const float* gain, LinearRamp& listen) noexcept
 {
     if (! listen.isSmoothing())
     {
         // Four samples at a time: their four band vectors turned into one vector per band and channel.
-        const float lowWeight = 1.0f - listen.getTargetValue();
+        const float lowWeight = (float) (1.0 - listen.getTargetValue());
         const Float4 low = Float4::broadcast (lowWeight);
         int i = 0;
         for (; i + 4 <= n; i += 4)
@@ -53,7 +52,7 @@ void mixBands (float* left, float* right, int n, const float* bands, const float
     }
     for (int i = 0; i < n; ++i)
     {
-        const float lowWeight = 1.0f - listen.getNextValue();
+        const float lowWeight = (float) (1.0 - listen.getNextValue());
         const Float4 mixed = (Float4::load (bands + 4 * i) * Float4::pairs (lowWeight, gain[i])).foldPairs();
         left[i] = mixed.lane0();
         if (stereo)
@@ -115,6 +114,8 @@ private:
     static constexpr unsigned int flushBits = 0x8040; // flush to zero, denormals are zero
     const unsigned int before;
 #else
+    DenormalsOff() noexcept = default;
+
 private:
     const juce::ScopedNoDenormals noDenormals;
 #endif
@@ -215,12 +216,12 @@ void DeEsserPath::prepare (double sampleRate, int maxSubBlock, const Settings& i
     gainSmoother.state = 0.0f;
 
     listenRamp.reset ((int) std::floor (rampSeconds * sampleRate));
-    listenRamp.setCurrentAndTargetValue (initial.listen ? 1.0f : 0.0f);
+    listenRamp.setCurrentAndTargetValue (initial.listen ? 1.0 : 0.0);
 
     bypassFader.prepare (sampleRate, maxSubBlock);
     // A project reopened with the plug-in bypassed starts dry, without fading out of the processed sound.
     if (initial.bypassed)
-        bypassFader.mix.setCurrentAndTargetValue (0.0f);
+        bypassFader.mix.setCurrentAndTargetValue (0.0);
 }
 
 bool DeEsserPath::atRest() const noexcept
@@ -242,7 +243,7 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
         bypassFader.captureDry (buffer);
 
     setSplitFrequency (settings.splitHz);
-    listenRamp.setTargetValue (settings.listen ? 1.0f : 0.0f);
+    listenRamp.setTargetValue (settings.listen ? 1.0 : 0.0);
     if (settings.thresholdDb != blockLaw.thresholdDb || settings.kneeDb != blockLaw.kneeDb
         || settings.ratio != blockLawRatio || settings.rangeDb != blockLaw.rangeDb)
     {
@@ -270,22 +271,17 @@ float DeEsserPath::process (juce::AudioBuffer<float>& buffer, const Settings& se
     return blockMin;
 }
 
-/*  The signal path runs in chunks of up to 32 samples. The crossover and detector of one chunk run
-    in one loop with the smoother of the chunk before (the two are chains of dependent steps that
-    the processor can work on side by side); the gain computer and the mix run as four-sample
-    passes between. The filters see the input limited to inputLimitAmplitude, so that no finite
-    input overflows the arithmetic; after a chunk that held a NaN, an infinity or a sample beyond
-    that limit, every state starts again from 0, so the chunk's output is all that such input
-    spoils. State lives in locals for the block (the sample pointers could alias members). */
+/*  The kernel takes the sub-block in spans of up to spanLimit samples: crossover, detector, gain
+    computer and smoother in one pass (the smoother 24 samples behind, beside the filters), then
+    the gain factors and the mix. The filters see the input limited to inputLimitAmplitude, so that
+    no finite input overflows the arithmetic; after a chunk (32 samples from the block's start)
+    that held a NaN, an infinity or a sample beyond that limit, every state starts again from 0, so
+    the chunk's output is all that such input spoils. State lives in locals for the block (the
+    sample pointers could alias members). */
 template <bool stereo>
 float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, const GainLawSettings& law,
                                   bool mayHoldUnusableInput) noexcept
 {
-    alignas (16) float bands[2][chunkSize * 4];
-    alignas (16) float power[chunkSize];
-    alignas (16) float gainDb[2][chunkSize];
-    alignas (16) float gain[chunkSize];
-
     CrossoverStage first (crossover[0], crossover[2]);
     CrossoverStage second (crossover[1], crossover[3]);
     auto localDetector = detector;
@@ -293,77 +289,47 @@ float DeEsserPath::runSignalPath (float* left, float* right, int numSamples, con
     auto localListen = listenRamp;
     float blockMin = 0.0f;
 
-    // The chunk before, whose gains are smoothed while the next one is split, then mixed.
-    int previousStart = 0, previousCount = 0;
-    bool previousUnusable = false;
-    int current = 0;
-
-    /** Gain factors and mix of the chunk that begins at start, from bands[side] and gainDb[side]. */
-    const auto mixChunk = [&] (int start, int count, int side)
+    const auto run = [&] (int start, int count)
     {
-        float* const smoothed = gainDb[side];
-        clearPadding (smoothed, count);
-        kernel->factors (law, smoothed, gain, roundedForPasses (count));
-        mixBands<stereo> (left + start, right + start, count, bands[side], gain, localListen);
+        for (int done = 0; done < count; done += spanLimit)
+        {
+            const int n = juce::jmin (spanLimit, count - done);
+            float* const l = left + start + done;
+            float* const r = right + start + done;
+            kernel->splitDetectSmooth (l, r, n, stereo, first, second, localDetector, localSmoother, law, scratch.bands,
+                                       scratch.power, scratch.gainDb, blockMin);
+            clearPadding (scratch.gainDb, n);
+            kernel->factors (law, scratch.gainDb, scratch.gain, roundedForPasses (n));
+            mixBands<stereo> (l, r, n, scratch.bands, scratch.gain, localListen);
+        }
     };
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    if (! mayHoldUnusableInput)
+        run (0, numSamples);
+    else
     {
-        const int n = juce::jmin (chunkSize, numSamples - start);
-        const bool last = start + n >= numSamples;
-        float* const l = left + start;
-        float* const r = right + start;
-        const bool unusable =
-            mayHoldUnusableInput && (holdsUnusableInput (l, n) || (stereo && holdsUnusableInput (r, n)));
-        if (unusable) // rare: limit the chunk's input in place (the output overwrites it anyway)
+        // Rare: the block holds a sample beyond the input limit, a NaN or an infinity.
+        int from = 0;
+        for (int start = 0; start < numSamples; start += chunkSize)
         {
+            const int n = juce::jmin (chunkSize, numSamples - start);
+            float* const l = left + start;
+            float* const r = right + start;
+            if (! holdsUnusableInput (l, n) && ! (stereo && holdsUnusableInput (r, n)))
+                continue;
+            // Limit the chunk's input in place (the output overwrites it anyway), run up to its end,
+            // and start every state again from silence.
             limitInPlace (l, n);
             if (stereo)
                 limitInPlace (r, n);
-        }
-
-        kernel->splitDetectSmooth (l, r, n, stereo, first, second, localDetector, bands[current], power, localSmoother,
-                                   gainDb[1 - current], previousCount, blockMin);
-        if (previousUnusable)
-            localSmoother.state = 0.0f;
-        clearPadding (power, n);
-        kernel->targetsDb (law, power, gainDb[current], roundedForPasses (n));
-        // After the last chunk the smoother runs alone: the chunk before is mixed after it, beside it.
-        if (previousCount > 0 && ! last)
-            mixChunk (previousStart, previousCount, 1 - current);
-
-        // A NaN, infinite or absurdly large input spoils at most the chunk that held it: the
-        // filters and the detector start again from silence, the smoother once it has had the chunk.
-        if (unusable)
-        {
+            run (from, start + n - from);
             first.clear();
             second.clear();
             localDetector.state = 0.0f;
-        }
-        if (last && previousCount > 0)
-        {
-            kernel->splitDetectSmooth (left, right, 0, stereo, first, second, localDetector, bands[current], power,
-                                       localSmoother, gainDb[current], n, blockMin);
-            if (unusable)
-                localSmoother.state = 0.0f;
-            mixChunk (previousStart, previousCount, 1 - current);
-            previousCount = 0;
-            mixChunk (start, n, current);
-            break;
-        }
-        previousStart = start;
-        previousCount = n;
-        previousUnusable = unusable;
-        current = 1 - current;
-    }
-
-    if (previousCount > 0) // a block of one chunk
-    {
-        kernel->splitDetectSmooth (left, right, 0, stereo, first, second, localDetector, bands[current], power,
-                                   localSmoother, gainDb[1 - current], previousCount, blockMin);
-        if (previousUnusable)
             localSmoother.state = 0.0f;
-        mixChunk (previousStart, previousCount, 1 - current);
+            from = start + n;
+        }
+        run (from, numSamples - from);
     }
 
     first.storeInto (crossover[0], crossover[2]);

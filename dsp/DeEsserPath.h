@@ -80,7 +80,7 @@ public:
     std::array<StateVariableFilter, 4> crossover;
     Ballistics detector;
     Ballistics gainSmoother;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> listenRamp;
+    LinearRamp listenRamp;
     BypassFader bypassFader;
 
 private:
@@ -91,7 +91,18 @@ private:
     /** True when every state is 0: silent input then leaves it so and gives silence. */
     bool atRest() const noexcept;
 
+    /** The longest run the kernel takes at once; longer sub-blocks go through in such spans. */
+    static constexpr int spanLimit = 512;
+
     const DeEsserKernel* kernel = &sse2Kernel;
+    /** A span's bands (four per sample), detector powers, gains in dB and gain factors. */
+    struct Scratch
+    {
+        alignas (16) float bands[spanLimit * 4];
+        alignas (16) float power[spanLimit];
+        alignas (16) float gainDb[spanLimit];
+        alignas (16) float gain[spanLimit];
+    } scratch;
     /** The gain computer's settings of the last block (the quiet power costs a pow). */
     GainLawSettings blockLaw{};
     float blockLawRatio = 0.0f;

@@ -17,8 +17,12 @@
 // by name between the copies, could run AVX code on a machine without it.
 #if defined(_MSC_VER) && ! defined(__clang__)
 #    define TAMO_DSP_INLINE __forceinline
+#    define TAMO_DSP_INLINE_LAMBDA
 #else
 #    define TAMO_DSP_INLINE [[gnu::always_inline]] inline
+/** After a lambda's parameter list: a lambda in a per-sample loop is inlined too, so that the states
+    it touches stay in registers. */
+#    define TAMO_DSP_INLINE_LAMBDA __attribute__ ((always_inline))
 #endif
 
 namespace tamo::dsp

@@ -8,22 +8,6 @@
 
 namespace tamo::dsp
 {
-LevelMeterState::BlockLevels LevelMeterState::measure (const float* samples, int numSamples) noexcept
-{
-    return measure (samples, numSamples, sse2Kernel);
-}
-
-LevelMeterState::BlockLevels LevelMeterState::measure (const float* samples, int numSamples,
-                                                       const DeEsserKernel& kernel) noexcept
-{
-    if (numSamples <= 0)
-        return {};
-    float peakValue = 0.0f;
-    double sum = 0.0;
-    kernel.sumLevels (samples, numSamples, peakValue, sum);
-    return { peakValue, (float) std::sqrt (sum / (double) numSamples) };
-}
-
 LevelMeterState::BlockLevels LevelMeterState::measureFinite (const float* samples, int numSamples) noexcept
 {
     if (numSamples <= 0)
@@ -46,22 +30,36 @@ float LevelMeterState::update (const juce::AudioBuffer<float>& buffer) noexcept 
 
 float LevelMeterState::update (const juce::AudioBuffer<float>& buffer, const DeEsserKernel& kernel) noexcept
 {
-    float largest = 0.0f;
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);
-    const bool cleared = buffer.hasBeenCleared();
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.hasBeenCleared() || numSamples <= 0)
+        return 0.0f; // levels of 0 raise nothing
 
+    float largest = 0.0f;
     for (int c = 0; c < channels; ++c)
     {
-        auto levels = cleared ? BlockLevels{} : measure (buffer.getReadPointer (c), buffer.getNumSamples(), kernel);
-        largest = juce::jmax (largest, levels.peak);
-        if (! std::isfinite (levels.peak) || ! std::isfinite (levels.rms)) // rare: NaN, infinity or overflow
+        const float* samples = buffer.getReadPointer (c);
+        float peakValue = 0.0f;
+        double sum = 0.0;
+        kernel.sumLevels (samples, numSamples, peakValue, sum);
+        largest = juce::jmax (largest, peakValue);
+        if (! std::isfinite (peakValue) || ! std::isfinite (sum)) // rare: NaN, infinity or overflow
         {
-            levels = measureFinite (buffer.getReadPointer (c), buffer.getNumSamples());
+            const auto levels = measureFinite (samples, numSamples);
             largest = std::numeric_limits<float>::infinity();
+            raiseToMaximum (peak[c], levels.peak);
+            raiseToMaximum (rms[c], levels.rms);
+            if (levels.peak > 1.0f)
+                clip.store (true, std::memory_order_release);
+            continue;
         }
-        raiseToMaximum (peak[c], levels.peak);
-        raiseToMaximum (rms[c], levels.rms);
-        if (levels.peak > 1.0f)
+        raiseToMaximum (peak[c], peakValue);
+        // Most blocks raise nothing: the division and the root only when the sum of squares exceeds
+        // what the held RMS gives (far finer than a float's step, so no raise is missed).
+        const double held = (double) rms[c].load (std::memory_order_relaxed);
+        if (sum > held * held * (double) numSamples)
+            raiseToMaximum (rms[c], (float) std::sqrt (sum / (double) numSamples));
+        if (peakValue > 1.0f)
             clip.store (true, std::memory_order_release);
     }
     return largest;

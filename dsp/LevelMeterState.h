@@ -31,12 +31,8 @@ struct LevelMeterState
         float rms = 0.0f;
     };
 
-    /** Largest magnitude and RMS of a run of samples (squares in float, sum in double). */
-    static BlockLevels measure (const float* samples, int numSamples) noexcept;
-    static BlockLevels measure (const float* samples, int numSamples, const DeEsserKernel& kernel) noexcept;
-
-    /** The same, with NaN and infinite samples counted as silence and squares in double, so the
-        meters never hold a non-finite value. */
+    /** Largest magnitude and RMS of a run of samples with NaN and infinite samples counted as
+        silence and squares in double, so the meters never hold a non-finite value. */
     static BlockLevels measureFinite (const float* samples, int numSamples) noexcept;
 };
 } // namespace tamo::dsp

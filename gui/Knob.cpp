@@ -3,6 +3,8 @@
 #include "gui/Accessibility.h"
 #include "gui/Typography.h"
 
+#include <cmath>
+
 namespace tamo::gui
 {
 namespace
@@ -113,7 +115,7 @@ Knob::Knob (core::StateManager& state, const juce::String& parameterId, const ju
 
     keyAttachment = std::make_unique<juce::ParameterAttachment> (
         *parameter, [] (float) {}, nullptr);
-    keyGroupTimer.callback = [this] { endKeyboardGesture(); };
+    keyGroupTimer.callback = [this] { tick (juce::Time::getMillisecondCounterHiRes()); };
 
     valueChip = std::make_unique<ValueChip> (state, parameterId, theme, tooltip);
     valueChip->setComponentID (parameterId + ".chip");
@@ -203,7 +205,22 @@ void Knob::stepFromKeyboard (float proportion)
     }
 
     keyAttachment->setValueAsPartOfGesture (parameter->convertFrom0to1 (snappedProportion (proportion)));
+    lastKeyMs = juce::Time::getMillisecondCounterHiRes();
     keyGroupTimer.startTimer (keyGroupMs);
+}
+
+void Knob::tick (double nowMs)
+{
+    if (! keyGestureOpen)
+        return;
+    const double remainingMs = keyGroupMs - (nowMs - lastKeyMs);
+    if (remainingMs > 0.0)
+    {
+        keyGroupTimer.startTimer (juce::jmax (1, static_cast<int> (std::ceil (remainingMs))));
+        return;
+    }
+    keyGroupTimer.stopTimer();
+    endKeyboardGesture();
 }
 
 void Knob::endKeyboardGesture()

@@ -85,8 +85,12 @@ public:
     const juce::String& getTitleKey() const noexcept { return titleKey; }
 
     static constexpr int defaultKeyGroupMs = 500;
-    /** Tests shorten it. */
     int keyGroupMs = defaultKeyGroupMs;
+
+    /** Ends the keyboard's gesture once the keys have been quiet for keyGroupMs by now (in
+        high-resolution milliseconds); the knob's timer calls it with the clock, tests with a time
+        of their own. */
+    void tick (double nowMs);
     SilentSlider& getSlider() noexcept { return slider; }
     ValueChip* getValueChip() const noexcept { return valueChip.get(); }
     const juce::String& getLabel() const noexcept { return label; }
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> keyAttachment;
     KeyGroupTimer keyGroupTimer;
     bool keyGestureOpen = false;
+    double lastKeyMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

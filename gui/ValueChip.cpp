@@ -104,13 +104,8 @@ ValueChip::ValueChip (core::StateManager& state, const juce::String& parameterId
     if (tooltip.isNotEmpty())
         getProperties().set ("tamoTooltip", tooltip);
 
-    openAfterClick.callback = [this]
-    {
-        openAfterClick.stopTimer();
-        openEditor();
-        openedByKeyboard = false;
-    };
-    keyboardWatch.callback = [this] { watchFieldKeyboard(); };
+    openAfterClick.callback = [this] { tick (juce::Time::getCurrentTime()); };
+    keyboardWatch.callback = [this] { watchKeyboard (juce::Time::getMillisecondCounter()); };
 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     // The knob is the keyboard's stop; its Enter opens the chip for typing.
@@ -327,7 +322,27 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
     // Typing opens only when no second click follows, so that a double-click resets the value
     // instead of landing in the field.
     if (! pressMakesDoubleClick && getLocalBounds().contains (e.getPosition()))
+    {
+        clickReleaseTime = e.eventTime;
         openAfterClick.startTimer (doubleClickMs);
+    }
+}
+
+void ValueChip::tick (juce::Time now)
+{
+    if (! openAfterClick.isTimerRunning())
+        return;
+    // Early by the clock of the click's event: wait for the rest. More than an interval early, the
+    // wall clock was set back since the click: the timer has waited the interval, so open.
+    const auto remainingMs = doubleClickMs - (now - clickReleaseTime).inMilliseconds();
+    if (remainingMs > 0 && remainingMs <= doubleClickMs)
+    {
+        openAfterClick.startTimer (static_cast<int> (remainingMs));
+        return;
+    }
+    openAfterClick.stopTimer();
+    openEditor();
+    openedByKeyboard = false;
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
@@ -387,10 +402,10 @@ void ValueChip::openEditor()
 // field took the keyboard; a busy host may deliver that loss to the panel late or never), or when
 // the window got the keyboard back and handed it to the control that had it before the loss, not
 // to the field. Later the keyboard stays where it went.
-void ValueChip::watchFieldKeyboard()
+void ValueChip::watchKeyboard (juce::uint32 nowMs)
 {
     auto* peer = editor != nullptr ? editor->getPeer() : nullptr;
-    const bool justOpened = juce::Time::getMillisecondCounter() - fieldOpenedMs < keyboardClaimMs;
+    const bool justOpened = nowMs - fieldOpenedMs < keyboardClaimMs;
     // A field told that the focus left it closes and applies by itself.
     if (peer == nullptr || ! justOpened || fieldLostFocus)
     {

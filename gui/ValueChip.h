@@ -59,6 +59,10 @@ public:
         still make it a double-click. */
     bool isOpeningAfterClick() const noexcept { return openAfterClick.isTimerRunning(); }
 
+    /** Opens the typing field if a single click's double-click interval has passed by now; the
+        chip's timer calls it with the clock, tests with a time of their own. */
+    void tick (juce::Time now);
+
     /** The key of the chip's title in the translation table. */
     void setTitleKey (const juce::String& key) { titleKey = key; }
     const juce::String& getTitleKey() const noexcept { return titleKey; }
@@ -71,6 +75,10 @@ public:
 
     /** How long after opening the field takes the window system's keyboard back. */
     static constexpr juce::uint32 keyboardClaimMs = 1500;
+
+    /** One look of the open field's keyboard watch at the given time (the millisecond counter's);
+        its timer calls it with the clock, tests with a time of their own. */
+    void watchKeyboard (juce::uint32 nowMs);
 
     /** Typed text as the parameter's own text conversion expects it (skin mode): Unicode minus
         and decimal commas accepted, "k" after a frequency's number meaning thousands. */
@@ -127,7 +135,6 @@ private:
     void commitEditor (bool apply, bool returnFocus = false);
     void showCurrentValueInEditor();
     void watchPanel (bool shouldWatch);
-    void watchFieldKeyboard();
     juce::String displayText() const;
 
     Theme theme;
@@ -142,6 +149,7 @@ private:
     bool active = false;
     bool openedByKeyboard = false;
     juce::Time lastPressTime;
+    juce::Time clickReleaseTime; // of the single click whose field opens once the interval has passed
     bool pressMakesDoubleClick = false;
     juce::String titleKey;
     CallbackTimer openAfterClick;

@@ -50,7 +50,7 @@ MEASURE
 
 echo "editor CPU, $format, ${seconds} s with audio flowing (% of one core)"
 for mode in closed open; do
-    set -- $("$source_dir/tests/chrome/run_with_display.sh" sh "$work/measure.sh" "$work" "$seconds" \
+    set -- $("$source_dir/tests/support/run_with_display.sh" sh "$work/measure.sh" "$work" "$seconds" \
         "$host" "$format" "$bundle" "$work/demo.wav" "$mode")
     awk -v mode="$mode" -v h="$1" -v x="$2" -v hz="$3" -v s="$seconds" 'BEGIN {
         printf "  editor %-6s host %5.2f %%  X server %5.2f %%  together %5.2f %%\n",

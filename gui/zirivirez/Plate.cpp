@@ -259,7 +259,7 @@ void Plate::paintFace (juce::Graphics& g, juce::Rectangle<int> bounds)
         return;
     }
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clockMs();
     if (bounds.getWidth() != lastLogicalWidth || bounds.getHeight() != lastLogicalHeight)
     {
         lastLogicalWidth = bounds.getWidth();
@@ -294,7 +294,7 @@ void Plate::paintFace (juce::Graphics& g, juce::Rectangle<int> bounds)
 void Plate::onTimer()
 {
     stopTimer();
-    if (juce::Time::getMillisecondCounter() - lastSizeChangeMs < 240)
+    if (clockMs() - lastSizeChangeMs < 240)
     {
         startTimer (120);
         return;

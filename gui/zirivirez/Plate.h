@@ -33,6 +33,10 @@ public:
     /** Called once a deferred rebuild has finished. */
     std::function<void()> onRepaintNeeded;
 
+    /** The clock (milliseconds) by which a size has rested long enough to build it exactly; tests
+        set one of their own instead of waiting. */
+    std::function<juce::uint32()> clockMs = [] { return juce::Time::getMillisecondCounter(); };
+
     // Read access for tests and benchmarks.
     static constexpr int numCacheSlots = 2;
     const juce::Image& getComposite() const noexcept { return composite; }

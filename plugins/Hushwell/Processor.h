@@ -68,7 +68,7 @@ public:
     float ratio = fixedRatio;
     float kneeDb = fixedKneeDb;
     dsp::Ballistics& gainSmoother = signalPath.gainSmoother;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& listenRamp = signalPath.listenRamp;
+    dsp::LinearRamp& listenRamp = signalPath.listenRamp;
     dsp::BypassFader& bypassFader = signalPath.bypassFader;
 
 private:

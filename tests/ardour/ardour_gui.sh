@@ -21,7 +21,7 @@
 # quit that does not come) are counted apart; a failed typing check is counted too. Any of them
 # fails the test. The screenshots of the first run stay in the screenshot folder, those of a
 # failing run in run<N>/ there.
-# Usage (on a display, see tests/chrome/run_with_display.sh):
+# Usage (on a display, see tests/support/run_with_display.sh):
 #   ardour_gui.sh <LV2 bundle> <LV2 URI> <VST3 bundle> <screenshot folder> [runs]
 # The number of runs may also come as HUSHWELL_ARDOUR_GUI_RUNS (default 1); with
 # HUSHWELL_ARDOUR_GUI_TYPING_ONLY set a run ends after the typing, with HUSHWELL_ARDOUR_GUI_SIZES set

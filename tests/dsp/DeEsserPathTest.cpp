@@ -1,6 +1,6 @@
 #include "dsp/DeEsserPath.h"
-#include "TestSignals.h"
 #include "signals/SibilantSignal.h"
+#include "signals/TestSignals.h"
 
 #include <gtest/gtest.h>
 

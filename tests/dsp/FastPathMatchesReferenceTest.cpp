@@ -1,6 +1,6 @@
-#include "TestSignals.h"
 #include "dsp/DeEsserPath.h"
 #include "reference/ReferenceDeEsser.h"
+#include "signals/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,10 @@ const SettingsCase settingsCases[] = {
     { "no range, then bypass", { 7500.0f, -60.0f, 0.0f, false, false }, { 7500.0f, -60.0f, 0.0f, false, true } },
 };
 
-// The reference is exact (double precision throughout). Besides the fast log2/exp2, the product's
-// 30 ms listen and bypass ramps step in single precision and drift from the exact line by up to
-// 4e-5 at 96 kHz and 5e-5 at 192 kHz; crossfading a clipped square (peak 1.5) with its all-pass
-// version, up to 3 apart, that is 1.6e-4 at most.
-constexpr float outputTolerance = 2.0e-4f;
+// The reference is exact (double precision throughout); the fast log2 and exp2 and the single-precision
+// filters and followers keep the product within 1e-4 of it, including the 30 ms listen and bypass
+// ramps (stepped in double precision as the reference's).
+constexpr float outputTolerance = 1.0e-4f;
 constexpr float gainToleranceDb = 0.01f;
 
 enum class Blocks
@@ -138,14 +137,14 @@ class FastPathMatchesReference : public ::testing::TestWithParam<std::tuple<Kern
 public:
     static void TearDownTestSuite()
     {
-        std::printf ("largest difference from the reference: output %.3g, gain %.3g dB; with listen or bypass "
-                     "ramps: output %.3g, gain %.3g dB\n",
+        std::printf ("largest difference from the reference: output %.3g, gain %.3g dB; with settings, listen or "
+                     "bypass moving: output %.3g, gain %.3g dB\n",
                      (double) largestSteady.output, (double) largestSteady.gainDb, (double) largestWithRamps.output,
                      (double) largestWithRamps.gainDb);
     }
 };
 
-TEST_P (FastPathMatchesReference, OutputWithin2e4AndGainWithinHundredthDb)
+TEST_P (FastPathMatchesReference, OutputWithin1e4AndGainWithinHundredthDb)
 {
     const auto [kernel, sampleRate, signal] = GetParam();
     if (! DeEsserPath::canRun (kernel))
@@ -165,7 +164,7 @@ TEST_P (FastPathMatchesReference, OutputWithin2e4AndGainWithinHundredthDb)
         }
 }
 
-TEST (FastPathMatchesReferenceInPeakMode, OutputWithin2e4AndGainWithinHundredthDb)
+TEST (FastPathMatchesReferenceInPeakMode, OutputWithin1e4AndGainWithinHundredthDb)
 {
     const auto input = makeSignal (Signal::noiseBursts, 48000.0);
     for (const auto kernel : { Kernel::sse2, Kernel::avx2 })

@@ -1,6 +1,6 @@
 // The audio thread must never allocate: this binary replaces the global allocation functions and
 // counts the calls the test thread makes while the real processor runs.
-#include "ProcessorHarness.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ProcessorHarness.h"
 #include "reference/ReferenceDeEsser.h"
+#include "support/ProcessorHarness.h"
 
 #include "dsp/FastMath.h"
 
@@ -161,9 +161,10 @@ TEST (SignalPath, ListenMovesTheLowBandWeightLinearlyOver30ms)
     RampFixture fixture (false, "listen", 1.0f);
     const auto& out = fixture.buffer;
     EXPECT_NEAR (out.getSample (0, RampFixture::switchAt - 1), 0.5f, 1.0e-4f);
-    for (const int j : { 0, 359, 719, 1079, 1438 })
-        EXPECT_NEAR (out.getSample (1, RampFixture::switchAt + j),
-                     0.5f * (1.0f - (j + 1.0f) / RampFixture::rampSamples), 1.0e-4f)
+    // Every step on the exact line (the ramp steps in double; float steps drifted by about 1e-5).
+    for (int j = 0; j < RampFixture::rampSamples; ++j)
+        ASSERT_NEAR (out.getSample (1, RampFixture::switchAt + j), 0.5 * (1.0 - (j + 1.0) / RampFixture::rampSamples),
+                     1.0e-6)
             << j;
     EXPECT_NEAR (out.getSample (0, RampFixture::switchAt + RampFixture::rampSamples + 10), 0.0f, 1.0e-4f);
 }
@@ -173,9 +174,8 @@ TEST (SignalPath, BypassCrossfadesOver30msToTheUntouchedInput)
     RampFixture fixture (true, "bypass", 1.0f); // listen on: the processed constant is 0
     const auto& out = fixture.buffer;
     EXPECT_NEAR (out.getSample (0, RampFixture::switchAt - 1), 0.0f, 1.0e-4f);
-    for (const int j : { 0, 719, 1438 })
-        EXPECT_NEAR (out.getSample (0, RampFixture::switchAt + j), 0.5f * (j + 1.0f) / RampFixture::rampSamples,
-                     1.0e-4f)
+    for (int j = 0; j < RampFixture::rampSamples; ++j)
+        ASSERT_NEAR (out.getSample (0, RampFixture::switchAt + j), 0.5 * (j + 1.0) / RampFixture::rampSamples, 1.0e-6)
             << j;
     for (int i = RampFixture::switchAt + RampFixture::rampSamples; i < out.getNumSamples(); ++i)
         ASSERT_EQ (out.getSample (1, i), 0.5f) << i;

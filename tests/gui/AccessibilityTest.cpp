@@ -39,7 +39,7 @@ protected:
 
     /** Delivers pending messages, then moves parameter values into the state tree now (the
         framework does it on a timer that slows down while idle). */
-    void settle (int milliseconds = 60)
+    void settle (int milliseconds = 20)
     {
         pumpMessages (milliseconds);
         processor.stateManager.apvts.copyState();
@@ -131,20 +131,22 @@ TEST_F (AccessibilityTest, KeysTheKnobDoesNotUseGoOnToTheHost)
 
 TEST_F (AccessibilityTest, KeyPressesWithin500MsAreOneUndoStepAndOneGesture)
 {
-    // A shorter grouping time than the editor's, so that the test does not sleep through it; the
-    // keys come at a fifth of it.
-    knob.keyGroupMs = 150;
+    // The grouping time passes on the test's clock, told to the knob, not waited out: the keys
+    // come a fifth of it apart.
     startAt ("threshold", 0.5f);
     tamo::test::GestureCounter gestures (parameter ("threshold"));
+    const auto later = [] (double ms) { return juce::Time::getMillisecondCounterHiRes() + ms; };
 
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-        settle (knob.keyGroupMs / 5);
+        knob.tick (later (knob.keyGroupMs / 5.0));
+        settle (0);
     }
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 0) << "the gesture stays open while the keys keep coming";
-    settle (knob.keyGroupMs + 100);
+    knob.tick (later (knob.keyGroupMs));
+    settle (0);
     EXPECT_EQ (gestures.ends, 1);
     EXPECT_NEAR (parameter ("threshold").getValue(), 0.53f, 1e-4f);
     EXPECT_TRUE (oneUndoStepBackTo ("threshold", 0.5f));
@@ -152,9 +154,11 @@ TEST_F (AccessibilityTest, KeyPressesWithin500MsAreOneUndoStepAndOneGesture)
     // A pause longer than the grouping time starts the next step.
     startAt ("threshold", 0.5f);
     EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    settle (knob.keyGroupMs + 100);
+    knob.tick (later (knob.keyGroupMs));
+    settle (0);
     EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    settle (knob.keyGroupMs + 100);
+    knob.tick (later (knob.keyGroupMs));
+    settle (0);
     EXPECT_EQ (gestures.begins, 3);
     EXPECT_EQ (gestures.ends, 3);
     EXPECT_TRUE (processor.stateManager.undoManager.undo());

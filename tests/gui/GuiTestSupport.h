@@ -8,14 +8,14 @@
 
 namespace tamo::test
 {
-/** A mouse event on a component, as JUCE would deliver it, built without a display. */
+/** A mouse event on a component, as JUCE would deliver it, built without a display; at the given
+    time (now unless told), so that a test passes the time instead of waiting. */
 inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
                                     juce::Point<float> downPosition, juce::ModifierKeys mods = {}, int clicks = 1,
-                                    bool wasDragged = false)
+                                    bool wasDragged = false, juce::Time time = juce::Time::getCurrentTime())
 {
-    const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f,
-                             0.0f, &component, &component, now, downPosition, now, clicks, wasDragged);
+                             0.0f, &component, &component, time, downPosition, time, clicks, wasDragged);
 }
 
 /** Press at from, drag in steps to to, release there; left button held throughout. */

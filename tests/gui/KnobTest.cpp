@@ -26,7 +26,7 @@ protected:
     /** Delivers pending messages, then moves the parameter values into the state tree now: the
         framework does that on a timer whose interval grows while idle, so under load the undo
         history would otherwise depend on when that timer happens to fire. */
-    void settle (int milliseconds = 120)
+    void settle (int milliseconds = 20)
     {
         pumpMessages (milliseconds);
         processor.stateManager.apvts.copyState();

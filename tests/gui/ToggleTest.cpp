@@ -20,8 +20,16 @@ class ToggleTest : public ::testing::Test
 protected:
     ToggleTest()
     {
-        pumpMessages (120);
+        settle();
         processor.stateManager.undoManager.clearUndoHistory();
+    }
+
+    /** Delivers pending messages, then moves the parameter values into the state tree now instead
+        of waiting for the framework's timer to do it. */
+    void settle()
+    {
+        pumpMessages (20);
+        processor.stateManager.apvts.copyState();
     }
 
     juce::RangedAudioParameter& parameter (const char* id) { return processor.stateManager.getParameter (id); }
@@ -63,7 +71,7 @@ TEST_F (ToggleTest, ToggleClicksSetTheParameterAsUndoableGestures)
     EXPECT_EQ (listen.getProperties()["tamoTooltip"].toString(), tamo::gui::i18n::tooltip::listen);
 
     listen.triggerClick();
-    pumpMessages (120);
+    settle();
     EXPECT_EQ (parameter ("listen").getValue(), 1.0f);
 
     parameter ("listen").setValueNotifyingHost (0.0f);
@@ -104,7 +112,7 @@ TEST_F (ToggleTest, RoundToggleFlipsOnReleaseInside)
     tamo::test::click (bypass, { 15.0f, 15.0f });
     EXPECT_EQ (parameter ("bypass").getValue(), 1.0f);
     EXPECT_TRUE (bypass.isOn());
-    pumpMessages (120); // the state records the value
+    settle(); // the state records the value
 
     // Press inside, release outside.
     const juce::Point<float> inside (15.0f, 15.0f), outside (45.0f, 15.0f);
@@ -115,7 +123,7 @@ TEST_F (ToggleTest, RoundToggleFlipsOnReleaseInside)
     tamo::test::click (bypass, { 15.0f, 15.0f });
     EXPECT_EQ (parameter ("bypass").getValue(), 0.0f);
 
-    pumpMessages (120);
+    settle();
     auto& undo = processor.stateManager.undoManager;
     ASSERT_TRUE (undo.undo());
     pumpMessages (60);

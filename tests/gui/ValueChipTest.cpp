@@ -31,16 +31,13 @@ protected:
     ValueChipTest()
     {
         for (auto* chip : { &freqChip, &thresholdChip })
-        {
             chip->setBounds (0, 0, 80, 24);
-            chip->doubleClickMs = doubleClickMs;
-        }
         settle();
     }
 
     void settle()
     {
-        pumpAndRecord (120);
+        pumpAndRecord (20); // the messages the change posted; the state is recorded at once
         processor.stateManager.undoManager.clearUndoHistory();
     }
 
@@ -64,33 +61,33 @@ protected:
     }
 
     /** Presses and releases as the n-th click of a series, calling mouseDoubleClick on the second
-        and later release, as the framework does. */
-    static void clickNumber (ValueChip& chip, int n, juce::Point<float> at = { 40.0f, 12.0f })
+        and later release, as the framework does; pauseMs after the click before (on the test's
+        clock, which no real time moves). */
+    void clickNumber (ValueChip& chip, int n, juce::Point<float> at = { 40.0f, 12.0f }, int pauseMs = 0)
     {
         using tamo::test::mouseEvent;
-        chip.mouseDown (mouseEvent (chip, at, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), n));
-        const auto release = mouseEvent (chip, at, at, {}, n);
+        clock = juce::jmax (clock, juce::Time::getCurrentTime()) + juce::RelativeTime::milliseconds (pauseMs);
+        chip.mouseDown (
+            mouseEvent (chip, at, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), n, false, clock));
+        const auto release = mouseEvent (chip, at, at, {}, n, false, clock);
         chip.mouseUp (release);
         if (n >= 2)
             chip.mouseDoubleClick (release);
     }
 
-    /** A double-click interval shorter than the system's, so that the tests do not sleep through
-        it; long enough that a short pause between presses stays inside it on a busy machine. */
-    static constexpr int doubleClickMs = 150;
-
-    /** Waits out the double-click interval, after which a single click opens the typing field. */
+    /** Lets the double-click interval pass on the test's clock, after which a single click opens
+        the typing field: the chips are told the time instead of the test waiting for it. */
     void waitOutDoubleClick()
     {
-        pumpMessages (doubleClickMs);
-        for (int i = 0; i < 100 && (freqChip.isOpeningAfterClick() || thresholdChip.isOpeningAfterClick()); ++i)
-            pumpMessages (10);
+        clock = juce::jmax (clock, juce::Time::getCurrentTime()) + juce::RelativeTime::milliseconds (doubleClickMs);
+        freqChip.tick (clock);
+        thresholdChip.tick (clock);
     }
 
     /** Click to open the editor, type the text with key presses, then press the key. */
     void typeInto (ValueChip& chip, const juce::String& text, int finalKey)
     {
-        tamo::test::click (chip, { 40.0f, 12.0f });
+        clickNumber (chip, 1);
         waitOutDoubleClick();
         auto* editor = chip.getEditor();
         ASSERT_NE (editor, nullptr);
@@ -107,6 +104,9 @@ protected:
     Theme theme = tamo::test::makeTestTheme();
     ValueChip freqChip{ processor.stateManager, "freq", theme, tamo::gui::i18n::tooltip::frequency };
     ValueChip thresholdChip{ processor.stateManager, "threshold", theme, {} };
+    /** The system's interval: the tests pass the time rather than wait it out. */
+    const int doubleClickMs = freqChip.doubleClickMs;
+    juce::Time clock;
 };
 } // namespace
 
@@ -216,8 +216,7 @@ TEST_F (ValueChipTest, ClicksOpenTheFieldOnlyWhenNoSecondClickFollows)
 
         for (const auto& press : c.presses)
         {
-            pumpAndRecord (press.pauseBeforeMs);
-            clickNumber (freqChip, press.clickCount, c.at);
+            clickNumber (freqChip, press.clickCount, c.at, press.pauseBeforeMs);
             EXPECT_EQ (freqChip.getEditor(), nullptr) << "the field opened before the double-click interval passed";
             pumpAndRecord (30);
         }
@@ -242,6 +241,25 @@ TEST_F (ValueChipTest, ClicksOpenTheFieldOnlyWhenNoSecondClickFollows)
             field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         settle();
     }
+}
+
+TEST_F (ValueChipTest, TheFieldOpensByTheIntervalWhateverTheWallClockDoes)
+{
+    // The timer's step before the interval has passed on the click's clock waits for the rest.
+    clickNumber (freqChip, 1);
+    freqChip.tick (clock + juce::RelativeTime::milliseconds (doubleClickMs / 2));
+    EXPECT_EQ (freqChip.getEditor(), nullptr);
+    EXPECT_TRUE (freqChip.isOpeningAfterClick());
+    freqChip.tick (clock + juce::RelativeTime::milliseconds (doubleClickMs));
+    ASSERT_NE (freqChip.getEditor(), nullptr);
+    freqChip.getEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    settle();
+
+    // The wall clock set back an hour after the click: the timer has waited the interval all the
+    // same, so the field opens instead of waiting an hour more.
+    clickNumber (freqChip, 1, { 40.0f, 12.0f }, doubleClickMs * 2);
+    freqChip.tick (clock - juce::RelativeTime::hours (1.0));
+    EXPECT_NE (freqChip.getEditor(), nullptr);
 }
 
 TEST_F (ValueChipTest, AnOpenFieldFollowsTheParameterUntilSomethingIsTyped)
@@ -345,7 +363,7 @@ TEST_F (ValueChipTest, EscapeAndEmptyTextLeaveTheValueAlone)
 
 TEST_F (ValueChipTest, TheEditorIsDeletedLaterAndFocusLossCommits)
 {
-    tamo::test::click (freqChip, { 40.0f, 12.0f });
+    clickNumber (freqChip, 1);
     waitOutDoubleClick();
     ASSERT_NE (freqChip.getEditor(), nullptr);
     auto& typing = *freqChip.getEditor();

@@ -5,7 +5,7 @@
 # window is the panel plus the menu bar above it, if any). The settings button and the menu's items
 # are found by id in the map the panel keeps of its controls (HUSHWELL_CONTROL_MAP). Screenshots of
 # each size go into the given folder.
-# Usage (on a display, see tests/chrome/run_with_display.sh): jalv_sizes.sh BUNDLE URI SHOTS
+# Usage (on a display, see tests/support/run_with_display.sh): jalv_sizes.sh BUNDLE URI SHOTS
 set -u
 bundle="$(realpath "$1")"; uri="$2"; shots="$3"
 for program in jalv.gtk3 jackd jack_lsp openbox xdotool xwininfo import; do

@@ -42,8 +42,8 @@ bool parseBatchOption (const juce::StringArray& arguments, int& index, RenderOpt
     else if (argument == "--format")
     {
         const auto format = value.toLowerCase();
-        if (format != "wav" && format != "aiff" && format != "flac")
-            error = "--format must be wav, aiff or flac, got \"" + value + "\"";
+        if (format != "wav" && format != "rf64" && format != "aiff" && format != "flac")
+            error = "--format must be wav, rf64, aiff or flac, got \"" + value + "\"";
         options.format = format;
     }
     else
@@ -87,7 +87,7 @@ juce::String batchUsage()
            "  --output-dir DIR     render every INPUT into DIR under its own file name\n"
            "  --recursive, -r      an INPUT folder gives the audio files under it; its sub-folders\n"
            "                       are mirrored in DIR\n"
-           "  --format wav|aiff|flac  write this format (the extension follows it); also for OUTPUT -\n"
+           "  --format wav|rf64|aiff|flac  write this format (the extension follows it); also for OUTPUT -\n"
            "  --overwrite          replace existing files in DIR (otherwise they are skipped); never\n"
            "                       an INPUT, whatever links lead to it\n"
            "  -j N, --jobs N       render N files at once (1 ... 256), default one per CPU this\n"

@@ -19,7 +19,7 @@ constexpr const char* audioExtensions[] = { ".wav",  ".wave", ".bwf", ".rf64", "
 bool isWritableExtension (const juce::String& extension)
 {
     const auto lower = extension.toLowerCase();
-    return lower == ".wav" || lower == ".aiff" || lower == ".aif" || lower == ".flac";
+    return lower == ".wav" || lower == ".rf64" || lower == ".aiff" || lower == ".aif" || lower == ".flac";
 }
 
 double durationOf (const juce::File& file)
@@ -126,7 +126,7 @@ BatchPlan planBatch (const RenderOptions& options)
             relative = relative.dropLastCharacters (extension.length()) + extensionForFormat (options.format);
         else if (! isWritableExtension (extension))
             return fail ("cannot write " + candidate.input + " as \"" + extension
-                         + "\": add --format wav, aiff or flac");
+                         + "\": add --format wav, rf64, aiff or flac");
 
         const auto output = outputFolder.getChildFile (relative);
         const auto shownOutput = shownFolder + "/" + relative;

@@ -161,7 +161,7 @@ int BatchRenderer::runCommand (const RenderOptions& options)
         return complain (plan.error, 2);
     if (options.markEvents && options.format == "flac")
         return complain (
-            "--mark-events: FLAC holds no cue points; write WAV or AIFF (or list the events with --events)", 2);
+            "--mark-events: FLAC holds no cue points; write WAV, RF64 or AIFF (or list the events with --events)", 2);
     if (eventsFormatOf (options.eventsFile) == "txt" && plan.jobs.size() > 1)
         return complain ("--events " + options.eventsFile
                              + ": Audacity's labels are for one file; for many INPUTs use .csv or .jsonl",

@@ -77,6 +77,24 @@ juce::String checkWave (juce::InputStream& input, bool littleEndian, std::int64_
                 haveDs64 = true;
             }
         }
+        else if (chunk.is (0, "fmt ") && size >= 16)
+        {
+            // Integer and float samples fill whole bytes: a block of another size leaves it open
+            // how many frames the data holds (libsndfile goes by the bits, other readers by the block).
+            Bytes format;
+            format.littleEndian = littleEndian;
+            if (readAt (input, position + 8, format, 16))
+            {
+                const auto tag = format.u16 (0), channels = format.u16 (2), block = format.u16 (12),
+                           bits = format.u16 (14);
+                const auto expected = (std::uint32_t) channels * (((std::uint32_t) bits + 7) / 8);
+                if ((tag == 1 || tag == 3 || tag == 0xfffe) && block != 0 && channels != 0 && bits != 0
+                    && block != expected)
+                    return "its header contradicts itself: blocks of " + juce::String (block) + " bytes for "
+                           + juce::String (channels) + (channels == 1 ? " channel" : " channels") + " of "
+                           + juce::String (bits) + "-bit samples";
+            }
+        }
         else if (chunk.is (0, "data"))
         {
             std::uint64_t declared = size;
@@ -455,6 +473,52 @@ void repairWave (juce::InputStream& input, bool littleEndian, std::int64_t fileL
     }
 }
 
+/** An RF64 that was not finished: its ds64 gives the audio a length of 0 (with the data chunk's own
+    size at 0xffffffff, as RF64 writes it), or the data chunk's own size is 0 with audio behind it
+    (as in an unfinished RIFF). The length becomes what follows the data chunk, in ds64. */
+void repairRf64 (juce::InputStream& input, std::int64_t fileLength, HeaderRepair& repair)
+{
+    Bytes chunk;
+    std::int64_t ds64At = -1;
+    std::uint64_t dataSize = 1;
+    std::int64_t position = 12;
+    for (int count = 0; count < maxChunks && position + 8 <= fileLength; ++count)
+    {
+        if (! readAt (input, position, chunk, 12) && ! readAt (input, position, chunk, 8))
+            return;
+        const std::uint32_t size = chunk.u32 (4);
+        if (chunk.is (0, "ds64") && size >= 16 && ds64At < 0)
+        {
+            Bytes ds64;
+            if (! readAt (input, position + 8, ds64, 16))
+                return;
+            ds64At = position + 8;
+            dataSize = ds64.u64 (8);
+        }
+        else if (chunk.is (0, "data"))
+        {
+            const auto available = (std::uint64_t) (fileLength - (position + 8));
+            const bool openInDs64 = size == unknownSize && dataSize == 0;
+            const bool openHere = size == 0 && ! (available >= 4 && looksLikeChunkId (chunk.data + 8));
+            if (ds64At < 0 || available == 0 || ! (openInDs64 || openHere))
+                return;
+            if (openHere)
+                repair.patches.push_back (patch32 (position + 4, unknownSize, true));
+            if (openHere && dataSize > 0 && dataSize <= available)
+                return; // ds64 has the length
+
+            const auto riffSize = (std::uint64_t) (fileLength - 8);
+            repair.patches.push_back (patch32 (ds64At, (std::uint32_t) riffSize, true));
+            repair.patches.push_back (patch32 (ds64At + 4, (std::uint32_t) (riffSize >> 32), true));
+            repair.patches.push_back (patch32 (ds64At + 8, (std::uint32_t) available, true));
+            repair.patches.push_back (patch32 (ds64At + 12, (std::uint32_t) (available >> 32), true));
+            repair.notes.add (unfinishedNote);
+            return;
+        }
+        position += 8 + (std::int64_t) size + (size & 1);
+    }
+}
+
 void repairAiff (juce::InputStream& input, bool isAifc, std::int64_t fileLength, HeaderRepair& repair)
 {
     Bytes chunk;
@@ -514,7 +578,9 @@ HeaderRepair findHeaderRepair (juce::InputStream& input)
     Bytes head;
     if (fileLength < 12 || ! readAt (input, 0, head, 12))
         return repair;
-    if ((head.is (0, "RIFF") || head.is (0, "RIFX")) && head.is (8, "WAVE"))
+    if (head.is (0, "RF64") && head.is (8, "WAVE"))
+        repairRf64 (input, fileLength, repair);
+    else if ((head.is (0, "RIFF") || head.is (0, "RIFX")) && head.is (8, "WAVE"))
         repairWave (input, ! head.is (0, "RIFX"), fileLength, repair);
     else if (head.is (0, "FORM") && (head.is (8, "AIFF") || head.is (8, "AIFC")))
         repairAiff (input, head.is (8, "AIFC"), fileLength, repair);

@@ -9,9 +9,10 @@ namespace tamo::tools
 {
 /** libsndfile quietly shortens a WAV or AIFF whose header promises more audio than the file holds;
     this walks the chunk headers of WAV (RIFF, RIFX, RF64) and AIFF/AIFC files and says when the
-    audio data ends before the header says. Other files are left to libsndfile. Reads only chunk
-    headers, allocates nothing from what they claim, and stops after a bounded number of chunks.
-    Returns an empty string when nothing is missing. */
+    audio data ends before the header says, or when a WAV's format chunk gives blocks of another
+    size than its channels and bits (libsndfile reads such a file by the bits, others by the block). Other files are
+   left to libsndfile. Reads only chunk headers, allocates nothing from what they claim, and stops after a bounded
+   number of chunks. Returns an empty string when nothing is missing. */
 juce::String findTruncation (juce::InputStream& input);
 
 /** The sample rate a WAV (RIFF, RIFX, RF64) or AIFF/AIFC header declares, also one that libsndfile
@@ -25,9 +26,11 @@ struct HeaderPatch
     unsigned char bytes[4] = {};
 };
 
-/** How to read a WAV (RIFF, RIFX) or AIFF/AIFC file whose header does not say what it holds, without
-    changing the file: every reader, of a file or of standard input, sees the same repaired header.
-    - The audio's length left open: 0, as a recording that was not finished leaves it, or the
+/** How to read a WAV (RIFF, RIFX, RF64) or AIFF/AIFC file whose header does not say what it holds,
+    without changing the file: every reader, of a file or of standard input, sees the same repaired
+    header.
+    - The audio's length left open: 0, as a recording that was not finished leaves it (in an RF64:
+      its ds64 chunk), or the
       placeholder a writer that cannot seek back leaves in a stream (0xffffffff, or just under
       2 GiB), beyond the file's end. It becomes what really follows; the unfinished recording gets a
       note. (Counts that lie are repaired by findCountRepairs, on the header as repaired here.) */

@@ -40,6 +40,8 @@ Capacity capacityOf (int format)
     {
         case SF_FORMAT_WAV:
         case SF_FORMAT_WAVEX: holds.bext = holds.cart = holds.cues = holds.instrument = holds.riffChunks = true; break;
+        // libsndfile writes no smpl into an RF64: a WAV input's comes through as a chunk of ours.
+        case SF_FORMAT_RF64: holds.bext = holds.cart = holds.cues = holds.riffChunks = true; break;
         case SF_FORMAT_AIFF: holds.cues = true; break; // markers (MARK); libsndfile writes no INST
         default: break;
     }
@@ -52,6 +54,7 @@ const char* containerName (int format)
     {
         case SF_FORMAT_AIFF: return "AIFF";
         case SF_FORMAT_FLAC: return "FLAC";
+        case SF_FORMAT_RF64: return "RF64";
         default: return "WAV";
     }
 }
@@ -172,6 +175,7 @@ struct InputMetadata
 {
     bool read = false; // a RIFF, RF64 or AIFF file whose chunks were walked
     std::optional<std::vector<char>> bext, cart;
+    std::optional<std::vector<char>> sampler; // a WAV's smpl, as it is
     std::optional<std::vector<Cue>> cues;
     std::vector<Chunk> xmlChunks;
     // A WAV's LIST/INFO (libsndfile drops tags beyond about 2 KB) or an AIFF's text chunks (it
@@ -179,6 +183,7 @@ struct InputMetadata
     std::optional<std::vector<TextTag>> text;
     juce::StringArray otherChunks; // what neither libsndfile nor this file carries over
     juce::StringArray tooLarge;    // carried, but not at this size
+    juce::StringArray damaged;     // LIST chunks whose entries stop making sense part of the way
     int namesWithoutCue = 0;
 };
 
@@ -186,6 +191,8 @@ struct InputMetadata
 constexpr const char* understoodChunks[] = { "fmt ", "data", "fact", "PEAK", "bext", "cart", "cue ", "smpl", "inst",
                                              "ds64", "JUNK", "junk", "PAD ", "FLLR", "filr", "iXML", "axml", "_PMX" };
 constexpr const char* carriedXmlChunks[] = { "iXML", "axml", "_PMX" };
+// An AIFF's description of its audio, and what libsndfile carries (INST) or this file reads.
+constexpr const char* understoodAiffChunks[] = { "COMM", "SSND", "FVER", "INST", "PEAK", "MARK" };
 
 bool isPrintableId (const char* id)
 {
@@ -218,16 +225,25 @@ std::vector<Cue> readCueChunk (const std::vector<char>& chunk)
 }
 
 /** The sub-chunks of a LIST, in their order: for "adtl", "labl" and "note" (a cue id, then
-    zero-terminated text) and "ltxt" (a cue id, a length and text); for "INFO", the tags. */
-std::vector<std::pair<std::string, std::vector<char>>> readAssociatedData (const std::vector<char>& list)
+    zero-terminated text) and "ltxt" (a cue id, a length and text); for "INFO", the tags. An entry
+    whose size runs past the LIST ends the reading: what follows is named in `damaged`. */
+std::vector<std::pair<std::string, std::vector<char>>> readAssociatedData (const std::vector<char>& list,
+                                                                           juce::StringArray& damaged)
 {
     std::vector<Chunk> entries;
     for (size_t at = 4; at + 8 <= list.size();)
     {
         const auto size = littleEndian32 (list.data() + at + 4);
         const auto start = at + 8;
-        if (size > list.size() - start)
+        if (size > list.size() - start || ! isPrintableId (list.data() + at))
+        {
+            if (std::all_of (list.begin() + (std::ptrdiff_t) at, list.end(), [] (char c) { return c == '\0'; }))
+                break; // padding
+            damaged.add ("the LIST/" + juce::String (list.data(), 4) + " chunk from byte "
+                         + juce::String ((juce::int64) at) + " of " + juce::String ((juce::int64) list.size())
+                         + " on (damaged)");
             break;
+        }
         if (size >= 4)
             entries.emplace_back (std::string (list.data() + at, 4),
                                   std::vector<char> (list.data() + start, list.data() + start + size));
@@ -293,7 +309,7 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
         const std::string id (chunk, 4);
         const bool isList = id == "LIST";
         const bool isXml = isOneOf (chunk, std::begin (carriedXmlChunks), std::end (carriedXmlChunks));
-        const bool carried = isList || isXml || id == "bext" || id == "cart" || id == "cue ";
+        const bool carried = isList || isXml || id == "bext" || id == "cart" || id == "cue " || id == "smpl";
         if (carried && (size > largestCarriedChunk || carriedBytes + size > mostCarriedBytes))
             metadata.tooLarge.add ("the " + juce::String (id).trimEnd() + " chunk (" + sizeText (size) + ")");
         else if (carried && size >= 4)
@@ -304,25 +320,28 @@ void readWaveChunks (juce::FileInputStream& in, bool rf64, InputMetadata& metada
                 break;
             if (isList && std::memcmp (bytes.data(), "adtl", 4) == 0)
             {
-                auto entries = readAssociatedData (bytes);
+                auto entries = readAssociatedData (bytes, metadata.damaged);
                 associatedData.insert (associatedData.end(), entries.begin(), entries.end());
             }
             else if (isList && std::memcmp (bytes.data(), "INFO", 4) == 0)
             {
                 if (! metadata.text)
                     metadata.text.emplace();
-                for (const auto& [tagId, text] : readAssociatedData (bytes))
+                for (const auto& [tagId, text] : readAssociatedData (bytes, metadata.damaged))
                     if (const auto length = strnlen (text.data(), text.size()); length > 0)
                         metadata.text->push_back ({ tagId, typeOfInfo (tagId), std::string (text.data(), length) });
             }
-            else if (isList && isPrintableId (bytes.data()))
-                metadata.otherChunks.addIfNotAlreadyThere ("LIST/" + juce::String (bytes.data(), 4));
+            else if (isList)
+                metadata.otherChunks.addIfNotAlreadyThere (
+                    "LIST/" + (isPrintableId (bytes.data()) ? juce::String (bytes.data(), 4) : juce::String ("?")));
             else if (isXml)
                 metadata.xmlChunks.emplace_back (id, std::move (bytes));
             else if (id == "bext" && ! metadata.bext)
                 metadata.bext = std::move (bytes);
             else if (id == "cart" && ! metadata.cart)
                 metadata.cart = std::move (bytes);
+            else if (id == "smpl" && ! metadata.sampler)
+                metadata.sampler = std::move (bytes);
             else if (id == "cue ")
             {
                 auto cues = readCueChunk (bytes);
@@ -414,6 +433,10 @@ void readAiffChunks (juce::FileInputStream& in, InputMetadata& metadata)
                     }
             }
         }
+        else if (std::memcmp (chunk, "SSND", 4) == 0 && (size == 0 || size == 0xffffffffu))
+            break; // audio to the end: no chunks behind it
+        else if (! isOneOf (chunk, std::begin (understoodAiffChunks), std::end (understoodAiffChunks)))
+            metadata.otherChunks.addIfNotAlreadyThere (juce::String (chunk, 4).trimEnd());
         position += 8 + (juce::int64) size + (juce::int64) (size & 1);
     }
 }
@@ -814,8 +837,17 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
     else if (input.cues)
         writeCues (writer, outFormat, *input.cues, {}, false, dropped, changed);
 
+    // A WAV's instrument data as it was (libsndfile reads none from an RF64), else what
+    // libsndfile reads, from an AIFF's INST.
     SF_INSTRUMENT instrument{};
-    if (sf_command (in, SFC_GET_INSTRUMENT, &instrument, sizeof (instrument)) == SF_TRUE)
+    if (input.sampler)
+    {
+        if (holds.riffChunks)
+            add ("smpl", *input.sampler, "the instrument data (root note, loops)");
+        else
+            dropped.add ("the instrument data (root note, loops)");
+    }
+    else if (sf_command (in, SFC_GET_INSTRUMENT, &instrument, sizeof (instrument)) == SF_TRUE)
     {
         if (holds.instrument)
             sf_command (out, SFC_SET_INSTRUMENT, &instrument, sizeof (instrument));
@@ -910,6 +942,8 @@ juce::StringArray copyMetadata (const SoundFileReader& reader, SoundFileWriter& 
         note << (note.isEmpty() ? "metadata dropped: " : "; also ") << input.tooLarge.joinIntoString (", ")
              << ", larger than the " << sizeText (largestCarriedChunk) << " the renderer carries of a chunk (or "
              << sizeText (mostCarriedBytes) << " of a file)";
+    if (! input.damaged.isEmpty())
+        note << (note.isEmpty() ? "metadata dropped: " : "; also ") << input.damaged.joinIntoString (", ");
     if (input.namesWithoutCue > 0)
         note << (note.isEmpty() ? "metadata dropped: " : "; also ")
              << plural ((size_t) input.namesWithoutCue, "cue name", "cue names") << " without a cue point";

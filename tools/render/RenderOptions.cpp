@@ -23,7 +23,7 @@ juce::String renderUsage()
            "  --report text|json   print a summary on stdout\n"
            "  --plot FILE.png      draw gain reduction, levels and spectra\n"
            "  --events FILE        list the de-essed stretches (rule and formats below)\n"
-           "  --mark-events        the same stretches as cue points (WAV) or markers (AIFF) in OUTPUT\n"
+           "  --mark-events        the same stretches as cue points (WAV, RF64) or markers (AIFF) in OUTPUT\n"
            "  -q, --quiet          no progress, notes or per-file lines; errors only\n"
            "  --list-presets       print the preset names and exit\n"
            "  -h, --help           print this and exit\n"

@@ -56,6 +56,7 @@ struct OutputFormat
 
 constexpr OutputFormat outputFormats[] = {
     { "WAV", ".wav", SoundFileWriter::Container::wav, 32 },
+    { "RF64", ".rf64", SoundFileWriter::Container::rf64, 32 },
     { "AIFF", ".aiff .aif", SoundFileWriter::Container::aiff, 24 },
     { "FLAC", ".flac", SoundFileWriter::Container::flac, 24 },
 };
@@ -377,6 +378,8 @@ juce::String Renderer::outputFormatHelp()
              << juce::StringArray::fromTokens (format.extensions, false).joinIntoString (", ").paddedRight (' ', 13)
              << (format.defaultBits == 32 ? juce::String ("32-bit float") : juce::String (format.defaultBits) + "-bit")
              << " by default\n";
+    help << "  A .wav is written as RF64 when INPUT is RF64, or when its audio would pass the 4 GiB a WAV\n"
+            "  holds.\n";
     return help;
 }
 
@@ -462,12 +465,13 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         result.usageError = true;
         return fail ("cannot write " + options.output + ": unsupported format \""
                      + juce::String::fromUTF8 (extension.data(), (int) extension.size())
-                     + "\" (use .wav, .aiff, .aif or .flac)");
+                     + "\" (use .wav, .rf64, .aiff, .aif or .flac)");
     }
     if (options.markEvents && outputFormat->container == SoundFileWriter::Container::flac)
     {
         result.usageError = true;
-        return fail ("--mark-events: FLAC holds no cue points; write WAV or AIFF (or list the events with --events)");
+        return fail (
+            "--mark-events: FLAC holds no cue points; write WAV, RF64 or AIFF (or list the events with --events)");
     }
     if (auto error = whyNotWritable (result.outputFile, options.output); error.isNotEmpty())
         return fail (error);
@@ -560,6 +564,25 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
 
     result.outputBits = options.bits != 0 ? options.bits : outputFormat->defaultBits;
     result.outputIsFloat = result.outputBits == 32;
+    // A .wav stays RF64 when its input is, and becomes RF64 when its audio would pass the 4 GiB
+    // that a RIFF size can count (room left for the metadata carried over).
+    auto container = outputFormat->container;
+    const char* containerName = outputFormat->name;
+    if (container == SoundFileWriter::Container::wav)
+    {
+        constexpr juce::int64 metadataRoom = 128 * 1024 * 1024;
+        const auto audioBytes = reader.frames * result.channels * (result.outputBits / 8);
+        const bool tooLarge = reader.frames >= 0 && audioBytes > SoundFileWriter::largestWavBytes - metadataRoom;
+        if (tooLarge)
+            result.notes.add ("its audio (" + juce::String ((double) audioBytes / (1024.0 * 1024.0 * 1024.0), 2)
+                              + " GiB) comes within 128 MiB of the 4 GiB a WAV holds, or passes it: " + options.output
+                              + " is written as RF64 (a WAV with 64-bit sizes, EBU Tech 3306)");
+        if (tooLarge || reader.isRf64)
+        {
+            container = SoundFileWriter::Container::rf64;
+            containerName = "RF64";
+        }
+    }
 
     // What killed runs left beside OUTPUT goes first (a batch does this once per folder itself).
     if (options.removeLeftovers)
@@ -583,11 +606,10 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
                                        : juce::String ("stopped");
         return fail (cause + ": " + options.output + " was not written");
     };
-    SoundFileWriter writer (temporary.getFile(), outputFormat->container, result.outputBits, result.sampleRate,
-                            result.channels);
+    SoundFileWriter writer (temporary.getFile(), container, result.outputBits, result.sampleRate, result.channels);
     if (! writer.isOpen())
         return fail ("cannot write " + options.output + " as " + juce::String (result.outputBits) + "-bit "
-                     + outputFormat->name + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
+                     + containerName + " at " + juce::String (result.sampleRate) + " Hz: " + writer.getError());
     result.notes.addArray (repair.notes);
     PendingCues pendingCues; // with --mark-events, written behind the audio with the events
     result.notes.addArray (copyMetadata (reader, writer, result, options.markEvents ? &pendingCues : nullptr));
@@ -647,7 +669,9 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         if (! result.outputIsFloat)
             inspectOutput (block, n, result);
         if (! writer.write (block, n))
-            return fail ("cannot write " + options.output + ": writing failed (disk full?)");
+            return fail (
+                "cannot write " + options.output + ": "
+                + (writer.passedSizeLimit() ? writer.getError() : juce::String ("writing failed (disk full?)")));
         position += n;
         if (progress && lengthKnown)
             progress ((double) position / (double) result.samples);
@@ -658,7 +682,9 @@ RenderResult Renderer::render (const RenderOptions& options, const Progress& pro
         result.notes.addArray (markEvents (writer, pendingCues, result.events, result.sampleRate));
 
     if (! writer.close())
-        return fail ("cannot write " + options.output + ": finishing the file failed (disk full?)");
+        return fail (
+            "cannot write " + options.output + ": "
+            + (writer.passedSizeLimit() ? writer.getError() : juce::String ("finishing the file failed (disk full?)")));
     if (InterruptGuard::signalReceived() != 0) // the handler may have removed the file already
         return interrupted();
     if (auto problem = whyNotReadable (temporary.getFile(), result); problem.isNotEmpty())

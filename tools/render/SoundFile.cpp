@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -159,6 +160,7 @@ SoundFileReader::SoundFileReader (const juce::File& file, std::vector<HeaderPatc
     sampleRate = (double) info.samplerate;
     channels = info.channels;
     frames = info.frames >= 0 && info.frames < SF_COUNT_MAX ? (juce::int64) info.frames : -1;
+    isRf64 = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64;
 }
 
 SoundFileReader::~SoundFileReader()
@@ -238,18 +240,21 @@ juce::String SoundFileReader::libraryVersion()
 
 /** The output as libsndfile sees it, and the chunks of our own that it does not see: they go in
     front of the audio chunk ("data", "SSND"), at `split` in libsndfile's view of the file. Every
-    header libsndfile writes starts at 0 in one piece, so the audio chunk is found in it. */
+    header libsndfile writes starts at 0 in one piece, so the audio chunk is found in it. An RF64
+    file's size is in its ds64 chunk, which libsndfile writes first, at 12. */
 struct SoundFileWriter::Stream
 {
-    Stream (const juce::File& file, bool littleEndianSizes, const char* audioChunkId)
+    Stream (const juce::File& file, bool littleEndianSizes, const char* audioChunkId, bool sizesInDs64)
         : output (file)
         , littleEndian (littleEndianSizes)
         , audioChunk (audioChunkId)
+        , rf64 (sizesInDs64)
     {
     }
     juce::FileOutputStream output;
     const bool littleEndian;
     const char* const audioChunk;
+    const bool rf64;
     sf_count_t position = 0, furthest = 0; // in libsndfile's view
     std::vector<char> inserted, trailing;  // in front of the audio chunk, behind the audio
     sf_count_t split = -1;
@@ -272,7 +277,9 @@ struct SoundFileWriter::Stream
     /** Where the audio chunk starts in a header written from offset 0; -1 when it is not in it. */
     sf_count_t findAudioChunk (const char* bytes, sf_count_t count) const
     {
-        if (count < 12 || (std::memcmp (bytes, "RIFF", 4) != 0 && std::memcmp (bytes, "FORM", 4) != 0))
+        if (count < 12
+            || (std::memcmp (bytes, "RIFF", 4) != 0 && std::memcmp (bytes, "RF64", 4) != 0
+                && std::memcmp (bytes, "FORM", 4) != 0))
             return -1;
         for (sf_count_t at = 12; at + 8 <= count;)
         {
@@ -282,6 +289,28 @@ struct SoundFileWriter::Stream
             at += 8 + (sf_count_t) size + (sf_count_t) (size & 1);
         }
         return -1;
+    }
+
+    /** libsndfile gives an RF64 a PEAK chunk with the time of writing and no way to leave it out:
+        it becomes filler of the same size (JUNK, zeros), so the same input gives the same bytes. */
+    static std::vector<char> withoutPeak (const char* bytes, sf_count_t count)
+    {
+        std::vector<char> header (bytes, bytes + count);
+        for (sf_count_t at = 12; at + 8 <= count;)
+        {
+            const auto* u = reinterpret_cast<const unsigned char*> (header.data() + at + 4);
+            const auto size = (sf_count_t) ((std::uint32_t) u[0] | (std::uint32_t) u[1] << 8
+                                            | (std::uint32_t) u[2] << 16 | (std::uint32_t) u[3] << 24);
+            if (std::memcmp (header.data() + at, "data", 4) == 0)
+                break;
+            if (std::memcmp (header.data() + at, "PEAK", 4) == 0 && at + 8 + size <= count)
+            {
+                std::memcpy (header.data() + at, "JUNK", 4);
+                std::fill (header.begin() + at + 8, header.begin() + at + 8 + size, '\0');
+            }
+            at += 8 + size + (size & 1);
+        }
+        return header;
     }
 
     sf_count_t actual (sf_count_t at) const
@@ -311,6 +340,12 @@ struct SoundFileWriter::Stream
         const auto* bytes = static_cast<const char*> (data);
         if (count <= 0)
             return 0;
+        std::vector<char> header;
+        if (self->position == 0 && self->rf64)
+        {
+            header = withoutPeak (bytes, count);
+            bytes = header.data();
+        }
         if (self->position == 0)
         {
             const auto found = self->findAudioChunk (bytes, count);
@@ -342,8 +377,14 @@ struct SoundFileWriter::Stream
         return count;
     }
 
+    /** The file's length with our chunks, were the audio to grow by `audioBytes`. */
+    sf_count_t lengthWith (sf_count_t audioBytes) const
+    {
+        return furthest + audioBytes + (sf_count_t) inserted.size() + (sf_count_t) trailing.size() + 1;
+    }
+
     /** Puts our chunks in the place kept for them and behind the audio (after a pad byte when the
-        audio ends at an odd offset), and the container's size in its header. */
+        audio ends at an odd offset), and the container's size in its header (RF64: in ds64). */
     bool finish()
     {
         if (inserted.empty() && trailing.empty())
@@ -353,21 +394,28 @@ struct SoundFileWriter::Stream
         if (! trailing.empty() && furthest % 2 != 0)
             trailing.insert (trailing.begin(), '\0');
         const auto total = furthest + (sf_count_t) inserted.size() + (sf_count_t) trailing.size();
+        tooLarge = ! rf64 && total > SoundFileWriter::largestWavBytes;
         std::vector<char> size;
-        appendSize (size, (std::uint32_t) (total - 8));
-        return total <= (sf_count_t) 0xffffffffu
+        if (rf64)
+            for (int shift = 0; shift < 64; shift += 8)
+                size.push_back ((char) (((std::uint64_t) (total - 8) >> shift) & 0xff));
+        else
+            appendSize (size, (std::uint32_t) (total - 8));
+        return ! tooLarge
                && (inserted.empty() || (output.setPosition (split) && output.write (inserted.data(), inserted.size())))
                && (trailing.empty()
                    || (output.setPosition (furthest + (sf_count_t) inserted.size())
                        && output.write (trailing.data(), trailing.size())))
-               && output.setPosition (4) && output.write (size.data(), size.size());
+               && output.setPosition (rf64 ? 20 : 4) && output.write (size.data(), size.size());
     }
+    bool tooLarge = false;
 };
 
 SoundFileWriter::SoundFileWriter (const juce::File& file, Container containerToWrite, int bits, double sampleRate,
                                   int channels)
     : stream (std::make_unique<Stream> (file, containerToWrite != Container::aiff,
-                                        containerToWrite == Container::aiff ? "SSND" : "data"))
+                                        containerToWrite == Container::aiff ? "SSND" : "data",
+                                        containerToWrite == Container::rf64))
     , channelCount (channels)
     , container (containerToWrite)
 {
@@ -378,11 +426,14 @@ SoundFileWriter::SoundFileWriter (const juce::File& file, Container containerToW
     }
 
     const int sampleType = bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+    bytesPerFrame = channels * (bits == 16 ? 2 : bits == 24 ? 3 : 4);
     int major = SF_FORMAT_WAV;
     if (container == Container::aiff)
         major = SF_FORMAT_AIFF;
     else if (container == Container::flac)
         major = SF_FORMAT_FLAC;
+    else if (container == Container::rf64)
+        major = SF_FORMAT_RF64; // its format header is always the extensible one
     else if (sampleType == SF_FORMAT_FLOAT)
         major = SF_FORMAT_WAVEX; // float WAV with the extensible format header that other tools expect
 
@@ -412,8 +463,16 @@ SoundFileWriter::SoundFileWriter (const juce::File& file, Container containerToW
 
 SoundFileWriter::~SoundFileWriter() { close(); }
 
+namespace
+{
+const char* const wavLimitError = "a WAV file holds at most 4 GiB, and this one would pass it: write RF64 "
+                                  "(OUTPUT.rf64, or --format rf64), which has no such limit";
+}
+
 juce::String SoundFileWriter::getError() const
 {
+    if (limitError.isNotEmpty())
+        return limitError;
     return handle != nullptr ? oneLine (sf_strerror (asSndFile (handle))) : openError;
 }
 
@@ -421,6 +480,13 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFram
 {
     if (handle == nullptr || numFrames <= 0)
         return numFrames == 0 && handle != nullptr;
+    // libsndfile would wrap a RIFF size around: a broken file that reads as a short one.
+    if (container == Container::wav
+        && stream->lengthWith ((sf_count_t) numFrames * bytesPerFrame) > SoundFileWriter::largestWavBytes)
+    {
+        limitError = wavLimitError;
+        return false;
+    }
 
     interleaved.resize ((size_t) numFrames * (size_t) channelCount);
     for (int c = 0; c < channelCount; ++c)
@@ -437,6 +503,9 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFram
 
 bool SoundFileWriter::addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio)
 {
+    // libsndfile's RF64 reader skips no pad byte: an odd-sized chunk in front of the audio would
+    // hide the audio from it. Behind the audio it has found what it needs.
+    behindTheAudio = behindTheAudio || container == Container::rf64;
     auto& bytes = behindTheAudio ? stream->trailing : stream->inserted;
     if (handle == nullptr || container == Container::flac || (stream->audioStarted && ! behindTheAudio)
         || std::strlen (id) != 4 || data.size() > 0xfffffff0u - stream->inserted.size() - stream->trailing.size())
@@ -458,6 +527,8 @@ bool SoundFileWriter::close()
     if (framesWritten == 0)
         sf_command (asSndFile (handle), SFC_UPDATE_HEADER_NOW, nullptr, 0);
     const bool closed = sf_close (asSndFile (handle)) == 0 && stream->finish();
+    if (stream->tooLarge)
+        limitError = wavLimitError;
     handle = nullptr;
     stream->output.flush();
     return closed && stream->output.getStatus().wasOk();

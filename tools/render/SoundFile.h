@@ -26,6 +26,8 @@ public:
     int channels = 0;
     /** Frames the header promises; -1 when the format does not say. */
     juce::int64 frames = -1;
+    /** An RF64 file (a WAV with 64-bit sizes). */
+    bool isRf64 = false;
 
     /** Reads up to numFrames frames into channels 0 ... channels - 1 of the buffer; returns the
         number of frames read (0 at the end of the data or on an error). Samples are read in double
@@ -67,11 +69,15 @@ public:
     enum class Container
     {
         wav,
+        rf64, // WAV with 64-bit sizes (EBU Tech 3306): no 4 GiB limit
         aiff,
         flac
     };
 
-    /** bits: 16 or 24 (integer), 32 (float, WAV only). */
+    /** The most bytes a WAV (RIFF) file holds: its sizes have 32 bits. */
+    static constexpr juce::int64 largestWavBytes = 0xffffffffll;
+
+    /** bits: 16 or 24 (integer), 32 (float, WAV and RF64 only). */
     SoundFileWriter (const juce::File& file, Container container, int bits, double sampleRate, int channels);
     ~SoundFileWriter();
 
@@ -84,12 +90,16 @@ public:
     /** Adds a chunk (e.g. "iXML" in a WAV, "MARK" in an AIFF) in front of the audio, or behind it,
         exactly as given: its size is the data's, with the one pad byte RIFF and AIFF put after odd
         sizes. Not to FLAC; in front of the audio only before it is written, behind it until the
-        file is closed. The writer places these chunks
+        file is closed. An RF64 gets every chunk behind its audio. The writer places these chunks
         itself, since libsndfile pads a chunk's data to a multiple of 4 bytes and refuses headers
         larger than about 100 KB. */
     bool addChunk (const char* id, const std::vector<char>& data, bool behindTheAudio = false);
 
+    /** False when the audio could not be written, also when a WAV would pass largestWavBytes
+        (then it is left as it was, and getError says so). */
     bool write (const juce::AudioBuffer<float>& buffer, int numFrames);
+    /** True when a write or close failed because a WAV would have passed largestWavBytes. */
+    bool passedSizeLimit() const noexcept { return limitError.isNotEmpty(); }
     /** Finishes the header and closes the file; false when that failed. A file without audio is
         still complete: a FLAC stream gets its header too. */
     bool close();
@@ -101,8 +111,10 @@ private:
     juce::String openError;
     int channelCount = 0;
     juce::int64 framesWritten = 0;
+    int bytesPerFrame = 0;
     std::vector<float> interleaved;
     Container container;
+    juce::String limitError;
 
     JUCE_DECLARE_NON_COPYABLE (SoundFileWriter)
 };
