@@ -59,7 +59,7 @@ cleanup() {
     [ -n "${KEEP_WORK:-}" ] || rm -rf "$top"
 }
 trap cleanup EXIT
-export ARDOUR_OSC_PORT=$((20000 + $$ % 20000))
+export ARDOUR_OSC_PORT=$((20000 + $$ % 20000)) ARDOUR_OSC_REPLY_PORT=$((20000 + ($$ + 1) % 20000))
 
 mkdir -p "$top/wm-home"
 HOME="$top/wm-home" openbox >"$top/openbox.log" 2>&1 &
@@ -277,7 +277,7 @@ centre() {
     esac
     echo "$r" | awk -v dx="$map_dx" -v dy="$map_dy" '{ printf "%d %d\n", $1 + dx + $3 / 2, $2 + dy + $4 / 2 }'
 }
-editor_is() { want="$1"; set -- $(value rect.editor); [ "$3x$4" = "$want" ]; }
+editor_is() { want="$1"; set -- $(value rect.editor); [ $# -eq 4 ] && [ "$3x$4" = "$want" ]; }
 # Opens a plug-in's window from its entry in the mixer strip ("x y"): double-clicks the entry until
 # the window of the format comes (the mixer, just asked for, may not be drawn yet: nothing outside
 # Ardour tells), moves it to the given left edge and top (640 unless given), and waits for the
@@ -505,8 +505,8 @@ EOF
     grep -q "^ok: session" "$work/make.log" || { cat "$work/make.log"; fail "making the session"; }
     # A session range for the exports, and the OSC surface on.
     add_session_range "$session/t.ardour"
-    # It answers to the port a question came from (not to a fixed port of the address).
-    sed -i 's|<Protocol name="Open Sound Control (OSC)" active="0"/>|<Protocol name="Open Sound Control (OSC)" active="1" address-only="0"/>|' "$session/t.ardour"
+    # It answers questions on a port of this run (one surface for all our messages, as by default).
+    sed -i "s|<Protocol name=\"Open Sound Control (OSC)\" active=\"0\"/>|<Protocol name=\"Open Sound Control (OSC)\" active=\"1\" address-only=\"1\" remote-port=\"$ARDOUR_OSC_REPLY_PORT\"/>|" "$session/t.ardour"
 
     outcome=""; failures_before=$typing_failures
     if [ -n "${HUSHWELL_ARDOUR_GUI_SIZES:-}" ]; then

@@ -3,7 +3,8 @@
 
 Usage: osc_send.py [--reply] <path> [argument ...]; an argument that reads as an integer is sent as an
 int32, one that reads as a number as a float32, anything else as a string. With --reply it waits up
-to 1 s for Ardour's answer and prints its arguments, one a line (exit status 1 when none came).
+to 1 s for Ardour's answer on UDP port $ARDOUR_OSC_REPLY_PORT (the session's OSC "remote-port") and
+prints its arguments, one a line (exit status 1 when none came).
 """
 import os
 import socket
@@ -64,8 +65,9 @@ if __name__ == "__main__":
     if not args:
         sys.exit(__doc__)
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
-        # Ardour answers to the port a message came from.
-        sender.bind(("127.0.0.1", 0))
+        if reply:
+            # Bound before asking, so the answer cannot come before it is listened for.
+            sender.bind(("127.0.0.1", int(os.environ["ARDOUR_OSC_REPLY_PORT"])))
         sender.sendto(message(args[0], args[1:]), ("127.0.0.1", int(os.environ.get("ARDOUR_OSC_PORT", "3819"))))
         if reply:
             sender.settimeout(1)

@@ -63,7 +63,7 @@ size_of() { s="$1"; awk -v s="$s" 'BEGIN { printf "%dx%d", 560 * s + 0.5, 480 * 
 
 # The panel, into $panel; the map shows the editor at the size wanted.
 found_panel() { panel="$(panel_of_size)"; }
-map_at() { set -- $(value rect.editor); [ "$3x$4" = "$want" ]; }
+map_at() { set -- $(value rect.editor); [ $# -eq 4 ] && [ "$3x$4" = "$want" ]; }
 # JUCE paints what the map shows on its next frame: a short rest before a screenshot (a deliberate
 # wait; nothing outside the plug-in tells that it has painted).
 shot() { sleep 0.3; import -window root "$shots/$1"; }
