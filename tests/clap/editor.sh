@@ -46,6 +46,13 @@ wait_for editor 560x480 60 # Wine takes a while to start
 expect editor 560x480 "the editor opens at 100 %"
 expect window 560x480 "in the host's window of that size"
 wait_until 10 shown threshold.dial || { echo "FAIL: the editor's map shows no threshold knob"; status=1; }
+# The editor has painted: its place on the screen is no longer the empty window's black (the face
+# is light). A drag into an editor still busy with its first paint loses its end now and then.
+painted() {
+    set -- $(value rect.editor)
+    [ $# -eq 4 ] && import -window root -crop "$3x$4+$1+$2" -format '%[fx:mean > 0.3]' info: 2>/dev/null | grep -qx 1
+}
+wait_until 10 painted || { echo "FAIL: the editor did not paint"; status=1; }
 shot clap-editor-100.png
 
 # The threshold knob, dragged up.
