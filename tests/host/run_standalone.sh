@@ -2,10 +2,11 @@
 # Starts the Standalone app under Xvfb for a few seconds. It passes when the app is still running
 # when the time is up and printed nothing that looks like a failure.
 app="$1"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+log="$work/app.log"
 
-HOME="$(mktemp -d)" xvfb-run -a timeout -s TERM 4 "$app" >"$log" 2>&1
+HOME="$work/home" xvfb-run -a timeout -s TERM 4 "$app" >"$log" 2>&1
 status=$?
 cat "$log"
 if [ "$status" -ne 124 ]; then

@@ -182,7 +182,12 @@ int BatchRenderer::runCommand (const RenderOptions& options)
         folders.addIfNotAlreadyThere (Renderer::resolve (job.output).getParentDirectory());
     for (const auto& folder : folders)
     {
-        if (const auto made = folder.createDirectory(); made.failed())
+        // Renderers started side by side (one per file, as GNU parallel runs them) make the same
+        // folders at the same moment: one that another made first is made, not a failure.
+        auto made = folder.createDirectory();
+        for (int attempt = 0; made.failed() && ! folder.isDirectory() && attempt < 3; ++attempt)
+            made = folder.createDirectory();
+        if (made.failed() && ! folder.isDirectory())
             return complain ("cannot create the folder " + folder.getFullPathName() + ": " + made.getErrorMessage(), 1);
         TemporaryOutput::removeLeftovers (folder); // what killed runs left there
     }

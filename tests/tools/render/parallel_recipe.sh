@@ -39,6 +39,16 @@ for input in archive/show-a/ep1.wav archive/show-a/ep2.flac archive/show-b/ep3.w
     if cmp "single.${input##*.}" "deessed/$input"; then echo "same bytes: $input"; else fail=1; fi
 done
 [ ! -e deessed/archive/show-b/broken.wav ] || { echo "FAIL an output for the broken input"; fail=1; }
+# Renderers started at once into the same new folders, sixteen at a time: each makes them or finds
+# them made.
+burst=0
+for round in 1 2 3 4 5 6; do
+    for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do
+        "$render" -q --set bypass=1 archive/show-b/ep3.wav "burst/$round/a/b/ep$n.wav" >"burst-$round-$n.log" 2>&1 &
+    done
+    for pid in $(jobs -p); do wait "$pid" || burst=$((burst + 1)); done
+done
+[ "$burst" -eq 0 ] || { echo "FAIL $burst of 96 renderers started at once failed:"; cat burst-*.log; fail=1; }
 
 expected_summary="4 files: 3 rendered, 0 skipped, 1 failed
 18.00 s of audio rendered
