@@ -56,22 +56,26 @@ ControlMap::ControlMap (juce::Component& editorToMap, juce::File fileToWrite)
 
 ControlMap::~ControlMap() { stopTimer(); }
 
-std::unique_ptr<ControlMap> ControlMap::fromEnvironment (juce::Component& editor)
+std::unique_ptr<ControlMap> ControlMap::fromEnvironment (juce::Component& editor, const juce::String& format)
 {
-    const auto path = core::platform::environmentVariable ("HUSHWELL_CONTROL_MAP");
-    if (path.empty() || ! juce::File::isAbsolutePath (path))
+    const auto path = juce::String (core::platform::environmentVariable ("HUSHWELL_CONTROL_MAP"));
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return nullptr;
-    return std::make_unique<ControlMap> (editor, juce::File (path));
+    return std::make_unique<ControlMap> (editor, juce::File (path.replace ("{format}", format)));
 }
 
 juce::String ControlMap::describe() const
 {
+    // The window's top component: the plug-in wrapper's around the editor, or the Standalone's window.
+    auto& top = *editor.getTopLevelComponent();
     juce::String text;
-    describeControls (editor, text);
+    if (editor.isShowing())
+        text << "rect.editor=" << rectText (editor.getScreenBounds()) << "\n";
+    describeControls (top, text);
     juce::String focused;
     for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr && focused.isEmpty();
          c = c->getParentComponent())
-        if (editor.isParentOf (c))
+        if (top.isParentOf (c))
             focused = c->getComponentID();
     text << "focus=" << focused << "\n";
     // The open menus are windows of their own on the desktop.

@@ -414,7 +414,7 @@ EditorShell::EditorShell (core::ProcessorBase& processorToUse, Theme themeToUse,
 
     uiBeatTimer.startTimer (uiBeatIntervalMs);
     scaleSaveTimer.callback = [this] { saveScale(); };
-    controlMap = ControlMap::fromEnvironment (*this);
+    controlMap = ControlMap::fromEnvironment (*this, processor.formatName);
 }
 
 EditorShell::~EditorShell()

@@ -23,5 +23,4 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
 # Each run starts without the window size and log of an earlier one (Wine's APPDATA is its own).
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"
-# Wine draws the frame of the host's window itself: its client area starts at 4, 23.
-HUSHWELL_CLAP_RUN=$wine HUSHWELL_CLAP_ORIGIN="4 23" exec sh "$(dirname "$0")/editor.sh" "$host" "$plugin"
+HUSHWELL_CLAP_RUN=$wine exec sh "$(dirname "$0")/editor.sh" "$host" "$plugin"

@@ -125,3 +125,41 @@ TEST_F (WindowTest, TwoEditorsOnScreenWorkSideBySide)
     EXPECT_EQ (first->getWidth(), 840);
     first.reset();
 }
+
+// The map of the controls that the scripts click by: it takes in the editor's whole window (the
+// Standalone puts a notice with a button of ours above the editor) and gives the editor's own
+// rectangle; a "{format}" in the file's name keeps two formats in one host apart.
+TEST_F (WindowTest, TheControlMapTakesInTheEditorsWindowAndIsNamedByFormat)
+{
+    const auto pattern = folder.get().getChildFile ("controls-{format}").getFullPathName();
+    ::setenv ("HUSHWELL_CONTROL_MAP", pattern.toRawUTF8(), 1);
+    processor->formatName = "LV2";
+
+    juce::Component window;
+    juce::TextButton noticeButton ("Settings...");
+    noticeButton.setComponentID ("notice.settings");
+    window.addAndMakeVisible (noticeButton);
+    noticeButton.setBounds (480, 5, 70, 20);
+    auto editor = std::make_unique<test::TestEditor> (*processor);
+    ::unsetenv ("HUSHWELL_CONTROL_MAP");
+    window.addAndMakeVisible (*editor);
+    editor->setTopLeftPosition (0, 30);
+    window.setBounds (60, 50, editor->getWidth(), editor->getHeight() + 30);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const auto file = folder.get().getChildFile ("controls-LV2");
+    const auto has = [&] (const juce::String& line) { return file.loadFileAsString().contains (line); };
+    const auto screen = [] (juce::Component& c)
+    {
+        const auto r = c.getScreenBounds();
+        return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " "
+               + juce::String (r.getHeight());
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return has ("rect.settings="); })) << "no map in " << file.getFullPathName();
+    EXPECT_TRUE (has ("rect.editor=" + screen (*editor) + "\n")) << file.loadFileAsString();
+    EXPECT_TRUE (has ("rect.notice.settings=" + screen (noticeButton) + "\n")) << file.loadFileAsString();
+    EXPECT_FALSE (folder.get().getChildFile ("controls-{format}").exists());
+
+    editor.reset();
+}

@@ -1,19 +1,22 @@
 # Sourced by the scripts that drive an editor host (hushwell_editor_host, hushwell-wine-host --drive):
 # the caller has `work`, where the host writes its log (host.log) and its status file (status):
 # "name=value" lines for the parameters (normalised), editor=WxH, and the plug-in's map of its
-# controls, "rect.<id>=x y w h" on the screen and "value.<id>=text" (gui/ControlMap.h).
-fail() { echo "FAIL: $*"; cat "$work/host.log"; cat "$work/status" 2>/dev/null; exit 1; }
-value() { sed -n "s/^$1=//p" "$work/status" 2>/dev/null | tr -d '\r'; }
-# Runs a command until it succeeds, at most $1 seconds.
+# controls, "rect.<id>=x y w h" on the screen and "value.<id>=text" (gui/ControlMap.h). A caller
+# that reads the editor's map itself (HUSHWELL_CONTROL_MAP) may name it in `map` instead.
+status_file() { echo "${map:-$work/status}"; }
+fail() { echo "FAIL: $*"; cat "$work/host.log"; cat "$(status_file)" 2>/dev/null; exit 1; }
+value() { sed -n "s/^$1=//p" "$(status_file)" 2>/dev/null | tr -d '\r'; }
+# Runs a command until it succeeds, at most $1 seconds by the clock (however long each try takes).
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 wait_until() {
-    tries=$(($1 * 10)); shift
+    deadline=$(($(now_ms) + $1 * 1000)); shift
     until "$@"; do
-        tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
 }
 # Waits for the host to write its status file twice more, so it shows what happened before the call.
-status_time() { stat -c %.9Y "$work/status" 2>/dev/null; }
+status_time() { stat -c %.9Y "$(status_file)" 2>/dev/null; }
 written_since() { [ "$(status_time)" != "$1" ]; }
 fresh_status() {
     for _ in 1 2; do wait_until 5 written_since "$(status_time)" || fail "the host stopped writing its status"; done

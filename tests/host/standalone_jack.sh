@@ -20,8 +20,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- app:"; cat "$work/app.log" 2>/dev/null; echo "--- ports:"; jack_lsp -c 2>&1; exit 1; }
 . "$(dirname "$0")/../support/dummy_jack.sh"
+. "$(dirname "$0")/editor_status.sh"
+fail() { echo "FAIL: $*"; echo "--- app:"; cat "$work/app.log" 2>/dev/null; echo "--- ports:"; jack_lsp -c 2>&1; exit 1; }
 
 # JUCE opens libjack only when it looks for JACK devices: the app must start without it.
 if readelf -d "$app" | grep -q 'NEEDED.*libjack'; then
@@ -54,26 +55,24 @@ our_ports() {
             print port, (index($0, "input,") ? "input" : index($0, "output,") ? "output" : "?") }'
 }
 
-start_app() {
-    "$app" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    tries=0
-    until [ "$(our_ports | wc -l)" -ge 4 ]; do
-        tries=$((tries + 1))
-        kill -0 "$app_pid" 2>/dev/null || fail "the app ended before its JACK client came"
-        [ "$tries" -le 300 ] || fail "no JACK ports of the app within 60 s"
-        sleep 0.2
-    done
-    sleep 1 # the device scan's short-lived client is gone by then
-}
-
-start_app
-expected="Hushwell:in_1 input
+app_ports="Hushwell:in_1 input
 Hushwell:in_2 input
 Hushwell:out_1 output
 Hushwell:out_2 output"
+# The app's ports are the four expected ones (the device scan's short-lived client gone).
+ports_as_expected() {
+    kill -0 "$app_pid" 2>/dev/null || fail "the app ended before its JACK client came"
+    [ "$(our_ports | sort)" = "$app_ports" ]
+}
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_until 60 ports_as_expected || true
+}
+
+start_app
 got=$(our_ports | sort)
-[ "$got" = "$expected" ] || fail "the app's JACK ports are not one client with stereo in and out: $got"
+[ "$got" = "$app_ports" ] || fail "the app's JACK ports are not one client with stereo in and out: $got"
 echo "ok: one JACK client, Hushwell, with in_1, in_2, out_1, out_2"
 
 # A port's latency range in one direction ("capture" or "playback"), as "min max".
@@ -84,12 +83,14 @@ latency() {
 }
 # Nothing of its own: its inputs are as late as the capture ports feeding them, its outputs as early
 # as the playback ports they feed (JACK's period on the dummy server).
+# The server settles the latencies a moment after the app's ports come (and after the device
+# scan's short-lived client has gone): that is waited for.
+same_latency() { [ -n "$(latency "$1" "$3")" ] && [ "$(latency "$1" "$3")" = "$(latency "$2" "$3")" ]; }
 for channel in 1 2; do
     for pair in "system:capture_$channel Hushwell:in_$channel capture" \
         "system:playback_$channel Hushwell:out_$channel playback"; do
         set -- $pair
-        [ -n "$(latency "$1" "$3")" ] && [ "$(latency "$1" "$3")" = "$(latency "$2" "$3")" ] \
-            || fail "$2's $3 latency [$(latency "$2" "$3")] is not $1's [$(latency "$1" "$3")]"
+        wait_until 5 same_latency "$@" || fail "$2's $3 latency [$(latency "$2" "$3")] is not $1's [$(latency "$1" "$3")]"
     done
 done
 echo "ok: the app's ports have the server's latency, $(latency Hushwell:out_1 playback) frames, and none of their own"
@@ -132,10 +133,6 @@ start_app
 kill -TERM "$app_pid"
 wait "$app_pid" 2>/dev/null
 app_pid=""
-tries=0
-until [ -z "$(our_ports)" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 50 ] || fail "the app's client is still on the server 10 s after a SIGTERM: $(our_ports)"
-    sleep 0.2
-done
+no_ports() { [ -z "$(our_ports)" ]; }
+wait_until 10 no_ports || fail "the app's client is still on the server 10 s after a SIGTERM: $(our_ports)"
 echo "ok: after a SIGTERM the app's client is gone"

@@ -61,14 +61,20 @@ jalv_window() {
 percent() { awk -v s="$1" 'BEGIN { print s * 100 }'; }
 size_of() { s="$1"; awk -v s="$s" 'BEGIN { printf "%dx%d", 560 * s + 0.5, 480 * s + 0.5 }'; }
 
+# The panel, into $panel; the map shows the editor at the size wanted.
+found_panel() { panel="$(panel_of_size)"; }
+map_at() { set -- $(value rect.editor); [ $# -eq 4 ] && [ "$3x$4" = "$want" ]; }
+# JUCE paints what the map shows on its next frame: a short rest before a screenshot (a deliberate
+# wait; nothing outside the plug-in tells that it has painted).
+shot() { sleep 0.3; import -window root "$shots/$1"; }
+
 want="$(size_of 1.5)"
 panel=""
-for _ in $(seq 100); do panel="$(panel_of_size)" && break; sleep 0.2; done
-[ -n "$panel" ] || fail "jalv did not open the panel at $want"
+wait_until 20 found_panel || fail "jalv did not open the panel at $want"
 top="$(jalv_window)" || fail "jalv's window was not found"
-sleep 1
+wait_until 10 map_at || fail "the panel's map does not show it at $want"
 echo "ok: the panel opens at $want"
-import -window root "$shots/jalv-150.png"
+shot jalv-150.png
 
 # The settings menu's sizes, picked with the pointer at the places the panel's map gives. A click
 # that a busy window missed opens no menu: the button is clicked once more.
@@ -83,15 +89,14 @@ for next in 1 2 1; do
     [ -n "$opened" ] || fail "the settings menu did not open (no menu.$item in the panel's map)"
     pick_menu_item "$item"
     want="$(size_of "$next")"
-    got=""
-    for _ in $(seq 50); do
+    sized() {
         set -- $(geometry "$panel"); got="$1x$2"; panel_y=$4
         set -- $(geometry "$top"); window="$1x$(($2 - (panel_y - $4)))"
-        [ "$got" = "$want" ] && [ "$window" = "$want" ] && break
-        sleep 0.2
-    done
-    sleep 0.5
-    import -window root "$shots/jalv-$(percent "$scale")-to-$(percent "$next").png"
+        [ "$got" = "$want" ] && [ "$window" = "$want" ]
+    }
+    wait_until 10 sized
+    wait_until 5 map_at || true
+    shot "jalv-$(percent "$scale")-to-$(percent "$next").png"
     [ "$got" = "$want" ] || fail "from $scale to $next the panel is $got, not $want"
     [ "$window" = "$want" ] || fail "from $scale to $next jalv's window holds $window, not $want"
     echo "ok: from $(percent "$scale") % to $(percent "$next") % the panel and jalv's window are $want"

@@ -44,8 +44,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
+. "$(dirname "$0")/../host/editor_status.sh"
 xvfb_up() { xdpyinfo >/dev/null 2>&1; }
-for _ in $(seq 50); do xvfb_up && break; sleep 0.1; done
+wait_until 5 xvfb_up || { echo "editor screenshot: the virtual display did not start"; exit 1; }
 
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
 # At the base size, whatever scale an earlier run saved.
@@ -54,7 +55,6 @@ rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"Tamo Audio"
 windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 "$demo_signal" "$work/demo.wav"
 
-. "$(dirname "$0")/../host/editor_status.sh"
 "$wine" "$host" --drive "$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")" \
     "$(windows_path "$work/status")" "$(windows_path "$work/stop")" "$(windows_path "$work/demo.wav")" \
     >"$work/host.log" 2>&1 &

@@ -15,7 +15,7 @@ display=":${DISPLAY_NUMBER:-96}"
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-for tool in "$wine" Xvfb; do
+for tool in "$wine" Xvfb xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "uia tree: $tool is missing"; exit 1; }
 done
 
@@ -44,14 +44,19 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-sleep 2
+. "$(dirname "$0")/../host/editor_status.sh"
+xvfb_up() { xdpyinfo >/dev/null 2>&1; }
+wait_until 10 xvfb_up || { echo "uia tree: the virtual display did not start"; exit 1; }
 "$wine" wineboot --init >/dev/null 2>&1 || true
 
 windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+# The editor's map of its controls tells when it shows them (gui/ControlMap.h).
+map="$work/controls"
+HUSHWELL_CONTROL_MAP="$(windows_path "$map")"
+export HUSHWELL_CONTROL_MAP
 : >"$work/host.out"
 "$wine" "$host" --editor "$(windows_path "$bundle/Contents/x86_64-win/Hushwell.vst3")" 60 >"$work/host.out" 2>&1 &
 host_pid=$!
-for _ in $(seq 60); do grep -q '^editor' "$work/host.out" && break; sleep 0.5; done
-sleep 3
+wait_until 30 shown settings || echo "(the editor's map shows no controls)" >>"$out"
 # Wine's automation calls can hang: the client prints as it goes and is stopped after 40 s.
 timeout 40 "$wine" "$client" 560 480 20 >"$out" 2>&1 || echo "(the client stopped or was stopped: exit $?)" >>"$out"

@@ -35,6 +35,9 @@ public:
         label.setJustificationType (juce::Justification::centredLeft);
         label.setMinimumHorizontalScale (1.0f);
         settingsButton.setButtonText ("Settings...");
+        // Found by id in the editor's control map (gui/ControlMap.h), which takes in the whole window.
+        setComponentID ("device-notice");
+        settingsButton.setComponentID ("device-notice.settings");
         settingsButton.onClick = std::move (openSettings);
         addAndMakeVisible (label);
         addAndMakeVisible (settingsButton);
