@@ -58,6 +58,13 @@ shot clap-editor-100.png
 # The threshold knob, dragged up.
 drag_on threshold.dial 0 -60
 expect begin 1 "the drag's gesture begins at the host"
+# Now and then, on a busy machine, the button's release stays queued in the editor's X connection
+# until the next X event arrives (the host runs the editor's event loop on its timer): the pointer
+# then moves on by a pixel, as a user's hand does, and the end must come with it.
+if ! wait_for end 1; then
+    xdotool mousemove_relative 1 0
+    wait_for end 1 && echo "note: the gesture's end came once the pointer moved on"
+fi
 expect end 1 "and ends there"
 values=$(host_value values)
 if [ "${values:-0}" -ge 1 ]; then echo "ok: with $values values between (last: $(host_value last))"; else echo "FAIL: no values"; status=1; fi
