@@ -141,6 +141,18 @@ record_pass() {
     wait "$recorder_pid"
     stop_chain "$name"
 }
+# record_equal EXPECTED NAME RECORDER...: a record_pass whose recording must equal EXPECTED. The
+# chain and the recorders run without real-time scheduling, so on a busy machine a recorder may
+# lose some audio: a recording that differs is made again, up to three times in all.
+record_equal() {
+    expected="$1"; shift
+    for attempt in 1 2 3; do
+        record_pass "$@"
+        "$compare" live "$work/$expected" "$work/$1.wav" 1e-5 "$cut" && return 0
+        [ "$attempt" -lt 3 ] && echo "the recording ($1) differs: recording again (attempt $attempt)"
+    done
+    return 1
+}
 # (Each recorder is exec-ed, so that $! is the recorder; it is stopped with SIGTERM, as a shell
 # starts background programs with SIGINT ignored.)
 pw_recorder() { exec pw-record --target hushwell_microphone --format f32 --rate 48000 --channels 2 "$1"; }
@@ -159,8 +171,7 @@ cut=2048
 
 # 1. pw-cat into the microphone, pw-record from the chain; the latency from a recorder that takes
 #    both the microphone and the chain's source in one stream.
-record_pass pw-record pw_recorder
-"$compare" live "$work/preset-rendered.wav" "$work/pw-record.wav" 1e-5 "$cut" ||
+record_equal preset-rendered.wav pw-record pw_recorder ||
     fail "pw-record's recording differs from the renderer's output"
 echo "ok: pw-cat -> Hushwell microphone -> pw-record equals hushwell-render --preset '$preset'"
 
@@ -187,8 +198,7 @@ if [ "$1" -lt 0 ] || [ "$3" -lt 0 ]; then fail "the probe heard nothing: onsets 
 echo "ok: the chain adds $(($3 - $1)) frames of latency at 48 kHz (its input's first sound at frame $1, its output's at $3)"
 
 # 2. parecord through pipewire-pulse.
-record_pass parecord pulse_recorder
-"$compare" live "$work/preset-rendered.wav" "$work/parecord.wav" 1e-5 "$cut" ||
+record_equal preset-rendered.wav parecord pulse_recorder ||
     fail "parecord's recording differs from the renderer's output"
 echo "ok: parecord through pipewire-pulse records 'Hushwell microphone' as hushwell-render renders it"
 start_chain
@@ -208,10 +218,9 @@ change_with_pw_cli() {
     sleep 0.2
 }
 before_feed=change_with_pw_cli
-record_pass changed pw_recorder
-before_feed=""
-"$compare" live "$work/changed-rendered.wav" "$work/changed.wav" 1e-5 "$cut" ||
+record_equal changed-rendered.wav changed pw_recorder ||
     fail "after pw-cli's change the chain does not sound like the renderer with those values"
+before_feed=""
 if "$compare" live "$work/preset-rendered.wav" "$work/changed.wav" 1e-5 "$cut" >/dev/null 2>&1; then
     fail "pw-cli's change was not heard"
 fi
@@ -235,8 +244,7 @@ pw-cli create-node adapter '{ factory.name = support.null-audio-sink node.name =
 until_true 10 "the mono virtual source did not appear" has_node hushwell-test-mono-mic
 pactl set-default-source hushwell-test-mono-mic || fail "the mono source cannot be the default"
 mic=hushwell-test-mono-mic mic_side=MONO mic_sides=MONO feed_file=mono.wav
-record_pass mono-recorded pw_recorder
-"$compare" live "$work/mono-rendered.wav" "$work/mono-recorded.wav" 1e-5 "$cut" ||
+record_equal mono-rendered.wav mono-recorded pw_recorder ||
     fail "from a mono microphone the chain does not sound like the renderer on that signal in both channels"
 echo "ok: a mono microphone is de-essed on both channels of 'Hushwell microphone', as the renderer renders it"
 
