@@ -163,6 +163,14 @@ void Front::onTimer()
     for (auto& window : windows)
         window->tick (nowMs);
     pollStateBoxes();
+
+#if JUCE_WINDOWS
+    // On Windows the framework holds every repaint until the display's next vertical blank, which
+    // it learns from DXGI; where none ever comes (Wine), nothing asked since the window was shown
+    // would reach the screen. The frame hands over what is waiting itself.
+    if (auto* peer = shell.getPeer())
+        peer->performAnyPendingRepaintsNow();
+#endif
 }
 
 void Front::pollStateBoxes()
