@@ -166,10 +166,11 @@ void Front::onTimer()
 
 #if JUCE_WINDOWS
     // On Windows the framework holds every repaint until the display's next vertical blank, which
-    // it learns from DXGI; where none ever comes (Wine), nothing asked since the window was shown
-    // would reach the screen. The frame hands over what is waiting itself.
-    if (auto* peer = shell.getPeer())
-        peer->performAnyPendingRepaintsNow();
+    // it learns from DXGI; where none ever comes (Wine), nothing asked since a window was shown
+    // would reach the screen. The frame hands over what is waiting itself, for the editor and for
+    // the windows it opened (menus, tooltips).
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        juce::ComponentPeer::getPeer (i)->performAnyPendingRepaintsNow();
 #endif
 }
 
