@@ -10,9 +10,10 @@ namespace tamo::tools
 /** libsndfile quietly shortens a WAV or AIFF whose header promises more audio than the file holds;
     this walks the chunk headers of WAV (RIFF, RIFX, RF64) and AIFF/AIFC files and says when the
     audio data ends before the header says, or when a WAV's format chunk gives blocks of another
-    size than its channels and bits (libsndfile reads such a file by the bits, others by the block). Other files are
-   left to libsndfile. Reads only chunk headers, allocates nothing from what they claim, and stops after a bounded
-   number of chunks. Returns an empty string when nothing is missing. */
+    size than its channels and bits (libsndfile reads such a file by the bits, others by the
+    block). Other files are left to libsndfile. Reads only chunk headers, allocates nothing from
+    what they claim, and stops after a bounded number of chunks. Returns an empty string when
+    nothing is missing. */
 juce::String findTruncation (juce::InputStream& input);
 
 /** The sample rate a WAV (RIFF, RIFX, RF64) or AIFF/AIFC header declares, also one that libsndfile
