@@ -348,6 +348,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadForEditor (juce::VST3PluginFormat
     return instance;
 }
 
+/** The instance's editor; null with the reason printed. */
+std::unique_ptr<juce::AudioProcessorEditor> createEditorOf (juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    if (editor == nullptr)
+        std::fprintf (stderr, "the plug-in has no editor\n");
+    return editor;
+}
+
 /** JUCE paces its repaints by the display's vertical blank through DXGI, which Wine in a virtual X
     display does not deliver: the editor would only paint when Windows asks. Asking every 40 ms
     stands in for it, so the meters and the history move. Runs until `done` says so. */
@@ -396,12 +405,9 @@ int driveEditor (const juce::File& module, const juce::File& status, const juce:
     auto instance = loadForEditor (format, module);
     if (instance == nullptr)
         return 1;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    auto editor = createEditorOf (*instance);
     if (editor == nullptr)
-    {
-        std::fprintf (stderr, "the plug-in has no editor\n");
         return 1;
-    }
     bool failed = false;
     auto player = startPlaying (*instance, signalFile, failed);
     if (failed)
@@ -442,12 +448,9 @@ int showEditor (const juce::File& module, double seconds, const juce::File& sign
     if (instance == nullptr)
         return 1;
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    auto editor = createEditorOf (*instance);
     if (editor == nullptr)
-    {
-        std::fprintf (stderr, "the plug-in has no editor\n");
         return 1;
-    }
 
     auto window = std::make_unique<HostWindow> (*editor);
 
