@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace tamo::tools
 {
@@ -112,6 +113,41 @@ juce::String checkWave (juce::InputStream& input, bool littleEndian, std::int64_
     return {};
 }
 
+/** What an AIFF's common chunk (at position, of the given size) tells the checks: its frame count
+    and bytes per frame, and the AIFF-C compression id when the chunk holds one. Which ids count as
+    plain samples is each caller's to say. */
+struct AiffCommon
+{
+    bool read = false;
+    std::uint32_t frames = 0;
+    std::uint64_t bytesPerFrame = 0;
+    bool hasCompression = false;
+    Bytes compression;
+
+    bool compressionIsOneOf (std::initializer_list<const char*> ids) const
+    {
+        for (const char* id : ids)
+            if (compression.is (0, id))
+                return true;
+        return false;
+    }
+};
+
+AiffCommon readAiffCommon (juce::InputStream& input, std::int64_t position, std::uint32_t size, bool isAifc)
+{
+    AiffCommon common;
+    Bytes comm;
+    comm.littleEndian = false;
+    if (readAt (input, position + 8, comm, 8))
+    {
+        common.read = true;
+        common.frames = comm.u32 (2);
+        common.bytesPerFrame = (std::uint64_t) comm.u16 (0) * (((std::uint64_t) comm.u16 (6) + 7) / 8);
+    }
+    common.hasCompression = isAifc && size >= 22 && readAt (input, position + 8 + 18, common.compression, 4);
+    return common;
+}
+
 juce::String checkAiff (juce::InputStream& input, bool isAifc, std::int64_t fileLength)
 {
     Bytes chunk;
@@ -129,17 +165,16 @@ juce::String checkAiff (juce::InputStream& input, bool isAifc, std::int64_t file
 
         if (chunk.is (0, "COMM") && size >= 18)
         {
-            Bytes comm;
-            comm.littleEndian = false;
-            if (readAt (input, position + 8, comm, 8))
+            const auto common = readAiffCommon (input, position, size, isAifc);
+            if (common.read)
             {
                 haveComm = true;
-                frames = comm.u32 (2);
-                bytesPerFrame = (std::uint64_t) comm.u16 (0) * (((std::uint64_t) comm.u16 (6) + 7) / 8);
+                frames = common.frames;
+                bytesPerFrame = common.bytesPerFrame;
             }
-            Bytes compression;
-            if (isAifc && size >= 22 && readAt (input, position + 8 + 18, compression, 4))
-                plainSamples = compression.is (0, "NONE") || compression.is (0, "twos") || compression.is (0, "sowt");
+            // Integer samples only: the frame count is checked against whole bytes of them.
+            if (common.hasCompression)
+                plainSamples = common.compressionIsOneOf ({ "NONE", "twos", "sowt" });
         }
         else if (chunk.is (0, "SSND") && size >= 8)
         {
@@ -534,17 +569,17 @@ void repairAiff (juce::InputStream& input, bool isAifc, std::int64_t fileLength,
 
         if (chunk.is (0, "COMM") && size >= 18)
         {
-            Bytes comm;
-            comm.littleEndian = false;
-            if (readAt (input, position + 8, comm, 8))
+            const auto common = readAiffCommon (input, position, size, isAifc);
+            if (common.read)
             {
                 commPosition = position;
-                bytesPerFrame = (std::uint64_t) comm.u16 (0) * (((std::uint64_t) comm.u16 (6) + 7) / 8);
+                bytesPerFrame = common.bytesPerFrame;
             }
-            Bytes compression;
-            if (isAifc && size >= 22 && readAt (input, position + 8 + 18, compression, 4))
-                for (const char* id : { "NONE", "twos", "sowt", "fl32", "FL32", "fl64", "FL64" })
-                    plainSamples = plainSamples || compression.is (0, id);
+            // Float samples too: their frame count follows from the bytes as well.
+            if (common.hasCompression)
+                plainSamples =
+                    plainSamples
+                    || common.compressionIsOneOf ({ "NONE", "twos", "sowt", "fl32", "FL32", "fl64", "FL64" });
         }
         else if (chunk.is (0, "SSND"))
         {
